@@ -1,0 +1,27 @@
+#include "support/test_paths.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qvn::test {
+
+QString testDataDir() {
+    const QByteArray fromEnv = qgetenv("QVN_TESTDATA_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(QVN_TESTDATA_DIR) : QString::fromLocal8Bit(fromEnv);
+}
+
+QString goldenDir() { return testDataDir() + QStringLiteral("/golden"); }
+QString wycheproofDir() { return testDataDir() + QStringLiteral("/wycheproof"); }
+
+QByteArray readFileOrDie(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::abort();
+    }
+    return file.readAll();
+}
+
+} // namespace qvn::test

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace qvn::test {
+
+// Read-only test data made elsewhere (peer vectors and golden packages).
+QString testDataDir();
+QString goldenDir();
+QString wycheproofDir();
+
+// Reads a whole file; fails the calling test's process with a clear message if it cannot.
+QByteArray readFileOrDie(const QString &path);
+
+} // namespace qvn::test
