@@ -1,0 +1,85 @@
+#pragma once
+
+#include "domain/export/proof_container.h"
+#include "domain/export/proof_package_exceptions.h"
+#include "domain/export/unlock_control.h"
+#include "domain/proof/proof_manifest.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+namespace qvn {
+
+class ArchiveEncryptionHandler;
+
+// What inspection yields: the decoded header and meta (body empty when read from
+// a file), the normalised fingerprint, MIME type, length and the proof record.
+struct ProofPackagePreview {
+    ProofContainer container;
+    QString fingerprint;
+    QString mime;
+    qint64 length = 0;
+    std::optional<ProofRecord> record;
+    std::optional<QString> sourcePath;
+};
+
+// An unlock to memory.
+struct UnlockedProofPackage {
+    ProofPackagePreview preview;
+    QString title;
+    QString description;
+    QByteArray mediaBytes;
+    std::optional<QString> gpsLatitude;
+    std::optional<QString> gpsLongitude;
+};
+
+// An unlock to a file: `path` holds exactly the verified media.
+struct VerifiedProofMedia {
+    ProofPackagePreview preview;
+    QString title;
+    QString description;
+    QString downloadName;
+    QString path;
+    std::optional<QString> gpsLatitude;
+    std::optional<QString> gpsLongitude;
+
+    // Deletes the file at `path` if it exists; a file already gone is no failure.
+    // Raises std::runtime_error when an existing file cannot be removed.
+    void deleteMedia() const;
+};
+
+// Inspects and unlocks packages. Synchronous and free of mutable state: callers
+// run it on a worker thread, and concurrent calls do not interfere.
+class ProofPackageRestorer {
+public:
+    static constexpr qsizetype headerLength = 14;
+    static constexpr qint64 maxMetaLength = 8388608;
+
+    explicit ProofPackageRestorer(std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler);
+
+    // Reads header and meta only. Raises ProofPackageFormatException for a
+    // malformed package; file-system failures (std::runtime_error) and
+    // TypeMismatchError pass through.
+    ProofPackagePreview inspectFile(const QString &path) const;
+    static ProofPackagePreview inspect(const QByteArray &bytes);
+
+    UnlockedProofPackage unlock(const QString &password, const ProofPackagePreview &preview,
+                                const UnlockControl *control = nullptr) const;
+    VerifiedProofMedia unlockToFile(const QString &outputPath, const QString &password,
+                                    const ProofPackagePreview &preview,
+                                    const UnlockControl *control = nullptr) const;
+
+    const ArchiveEncryptionHandler &encryptionHandler() const { return *m_encryptionHandler; }
+
+private:
+    static QByteArray _readExact(QIODevice &file, qint64 count);
+
+    std::shared_ptr<const ArchiveEncryptionHandler> m_encryptionHandler;
+};
+
+} // namespace qvn

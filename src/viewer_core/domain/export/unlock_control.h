@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+
+namespace qvn {
+
+// Raised by an unlock that was cancelled. Nothing of the unlock is left behind.
+class UnlockCancelledException : public std::exception {
+public:
+    const char *what() const noexcept override { return "The unlock was cancelled."; }
+};
+
+// Shared between the caller of an unlock and the worker that runs it: the caller
+// may cancel at any time; the worker checks between blocks of key-derivation
+// iterations and between chunks, and reports media bytes done out of the total.
+class UnlockControl {
+public:
+    using ProgressFn = std::function<void(qint64 done, qint64 total)>;
+
+    explicit UnlockControl(ProgressFn progress = {}) : m_progress(std::move(progress)) {}
+
+    void cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool isCancelled() const noexcept { return m_cancelled.load(std::memory_order_relaxed); }
+    void throwIfCancelled() const {
+        if (isCancelled()) throw UnlockCancelledException();
+    }
+    void reportProgress(qint64 done, qint64 total) const {
+        if (m_progress) m_progress(done, total);
+    }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    ProgressFn m_progress;
+};
+
+// Helpers that accept a missing control.
+inline void throwIfCancelled(const UnlockControl *control) {
+    if (control) control->throwIfCancelled();
+}
+inline void reportProgress(const UnlockControl *control, qint64 done, qint64 total) {
+    if (control) control->reportProgress(done, total);
+}
+
+} // namespace qvn
