@@ -1,0 +1,80 @@
+#pragma once
+
+#include "domain/export/proof_package_restorer.h"
+#include "viewer/proof_check_result.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace qvn {
+
+// The one observable state holder of the package open in the viewer: its
+// preview, check lines, verified media, last failure text and busy flag.
+// Lives on the user-interface thread; every field changes there. `changed` is
+// the listener mechanism: each notification is exactly one emission.
+//
+// Operations are coroutines on the UI thread; inspection and unlocking run on
+// the global thread pool. Only the latest open or unlock publishes its result:
+// an operation overtaken by a newer one changes nothing (a superseded unlock
+// deletes its own output), and `busy` stays true until the latest one ends.
+class ViewerSession : public QObject {
+    Q_OBJECT
+public:
+    explicit ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent = nullptr);
+    ~ViewerSession() override;
+
+    const ProofPackageRestorer &restorer() const { return *m_restorer; }
+    const std::optional<ProofPackagePreview> &preview() const { return m_preview; }
+    const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
+    const QList<ProofCheckResult> &checks() const { return m_checks; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool busy() const { return m_busy; }
+
+    // Media bytes done and total of the running unlock (both 0 when none runs).
+    qint64 progressDone() const { return m_progressDone; }
+    qint64 progressTotal() const { return m_progressTotal; }
+
+    // Fails only with failures other than ProofPackageFormatException.
+    QCoro::Task<> openPackage(QString path);
+    // Does nothing when no package is open. Fails only with failures other than
+    // the three package exceptions.
+    QCoro::Task<> unlock(QString password);
+    // Raises std::logic_error("Unlock a package before saving media.") without
+    // verified media; a failed copy raises std::runtime_error.
+    QCoro::Task<> saveVerifiedMedia(QString destinationPath);
+    // Cancels a running unlock: the open package stays as it was before the
+    // unlock, nothing is left on disk.
+    void cancelUnlock();
+
+    // Takes the verified media and deletes its file. Does not notify.
+    QCoro::Task<> _discardVerified();
+    // Written by the screen's "Done": no preview, no checks, no error; no notification.
+    void _clearForDone();
+    // At quit: discard the verified media and remove the per-unlock directories of this run.
+    void cleanUpAtQuit();
+
+signals:
+    void changed();
+
+private:
+    struct Impl;
+    std::shared_ptr<const ProofPackageRestorer> m_restorer;
+    std::optional<ProofPackagePreview> m_preview;
+    std::optional<VerifiedProofMedia> m_verifiedMedia;
+    QList<ProofCheckResult> m_checks;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    qint64 m_progressDone = 0;
+    qint64 m_progressTotal = 0;
+    std::unique_ptr<Impl> m_impl;
+};
+
+std::unique_ptr<ViewerSession> buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer);
+
+} // namespace qvn
