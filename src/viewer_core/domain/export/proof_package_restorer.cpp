@@ -1,0 +1,110 @@
+#include "domain/export/proof_package_restorer.h"
+
+#include "domain/errors.h"
+#include "domain/file_system_error.h"
+#include "domain/proof/proof_manifest.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QtEndian>
+
+#include <stdexcept>
+
+namespace qvn {
+
+ProofPackageRestorer::ProofPackageRestorer(std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler)
+    : m_encryptionHandler(std::move(encryptionHandler)) {}
+
+// --- Inspection --------------------------------------------------------------
+
+ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(path, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    // `file` is closed when it goes out of scope, on success and on every failure.
+    try {
+        QByteArray buffer = _readExact(file, headerLength);
+        const quint32 metaLength = qFromBigEndian<quint32>(buffer.constData() + 10);
+        // Judged before magic and version, so that no file makes us read more than the cap.
+        if (metaLength > maxMetaLength)
+            throw ProofPackageFormatException(QStringLiteral("Proof package header is too large."));
+        const QByteArray meta = _readExact(file, metaLength);
+        buffer.reserve(headerLength + metaLength);
+        buffer.append(meta);
+        const ProofPackagePreview inspected = inspect(buffer);
+        file.close();
+        return ProofPackagePreview{inspected.container, inspected.fingerprint, inspected.mime,
+                                   inspected.length,    inspected.record,      path};
+    } catch (const FormatError &error) {
+        throw ProofPackageFormatException(error.message());
+    }
+}
+
+ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
+    std::optional<ProofContainer> decoded;
+    try {
+        decoded = ProofContainer::decode(bytes);
+    } catch (const FormatError &error) {
+        throw ProofPackageFormatException(error.message());
+    }
+    const ProofContainer &container = *decoded;
+    const ProofContainerMeta &meta = container.meta();
+
+    // A record that does not parse, for whatever reason, is a package without one.
+    std::optional<ProofRecord> record;
+    if (meta.proof) {
+        try {
+            record = ProofRecord::fromJson(*meta.proof);
+        } catch (...) {
+            record.reset();
+        }
+    }
+
+    QString fingerprint;
+    try {
+        fingerprint = normalizeHex64(meta.media.sha256);
+    } catch (const InvalidArgumentError &) {
+        throw ProofPackageFormatException(QStringLiteral("Sealed backup header carries an invalid media fingerprint."));
+    }
+    return ProofPackagePreview{container, fingerprint, meta.media.mime, meta.media.len, record, std::nullopt};
+}
+
+QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
+    QByteArray buffer(count, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < count) {
+        const qint64 got = file.read(buffer.data() + filled, count - filled);
+        if (got < 0) {
+            const auto *fileDevice = qobject_cast<const QFileDevice *>(&file);
+            const QString path = fileDevice ? fileDevice->fileName() : QString();
+            throw FileSystemError(path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        }
+        if (got == 0) throw ProofPackageFormatException(QStringLiteral("Proof package header is truncated."));
+        filled += got;
+    }
+    return buffer;
+}
+
+// --- Verified media ----------------------------------------------------------
+
+void VerifiedProofMedia::deleteMedia() const {
+    QFile file(path);
+    if (!file.exists()) return;
+    if (!file.remove() && file.exists())
+        throw FileSystemError(path, QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
+}
+
+// --- Unlocking ---------------------------------------------------------------
+// Placeholders until the unlock procedures land.
+
+UnlockedProofPackage ProofPackageRestorer::unlock(const QString &, const ProofPackagePreview &,
+                                                  const UnlockControl *) const {
+    throw std::logic_error("not implemented yet");
+}
+
+VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &, const QString &, const ProofPackagePreview &,
+                                                      const UnlockControl *) const {
+    throw std::logic_error("not implemented yet");
+}
+
+} // namespace qvn
