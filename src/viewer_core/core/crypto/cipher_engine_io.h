@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <span>
 #include <stdexcept>
 
 namespace qvn {
@@ -32,6 +33,12 @@ QByteArray decrypt(QByteArrayView sealedBody, QByteArrayView key);
 // Opens one AES-256-GCM chunk; the tag is verified before any plaintext is returned.
 QByteArray openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
                      QByteArrayView tag, QByteArrayView nonce);
+
+// As above, writing the plaintext into `plaintext`, which must hold at least
+// ciphertext.size() bytes (it may be reused from chunk to chunk). On failure the
+// bytes written so far are wiped before CryptoError is raised.
+void openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QByteArrayView tag,
+               QByteArrayView nonce, std::span<char> plaintext);
 
 } // namespace CipherEngine
 } // namespace qvn
