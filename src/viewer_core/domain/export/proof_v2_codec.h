@@ -1,0 +1,133 @@
+#pragma once
+
+#include "domain/byte_slice.h"
+#include "domain/export/proof_container.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace qvn {
+
+class ProofV2Source;
+class ProofV2MediaSink;
+class UnlockControl;
+
+// What went wrong in a version-2 unlock, in the terms the package unlock reports.
+enum class ProofV2Failure {
+    password,  // the sealed metadata chunk did not open: the key is wrong
+    integrity, // a media chunk did not open, or the media lacks the recorded fingerprint
+    format,    // the package is malformed
+};
+
+// The version-2 codec's failure. `message` is meant for the user (format kind).
+class ProofV2Exception : public std::exception {
+public:
+    ProofV2Exception(ProofV2Failure failure, QString message)
+        : m_failure(failure), m_message(std::move(message)), m_what(m_message.toStdString()) {}
+    ProofV2Failure failure() const noexcept { return m_failure; }
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    ProofV2Failure m_failure;
+    QString m_message;
+    std::string m_what;
+};
+
+// The decoded sealed metadata chunk (chunk 0), with its defaults.
+struct InnerMeta {
+    static QString defaultDownloadName() { return QStringLiteral("quorvanecam_media.bin"); }
+
+    QString title;
+    QString description;
+    QString downloadName = defaultDownloadName();
+    std::optional<QString> gpsLatitude;
+    std::optional<QString> gpsLongitude;
+};
+
+// Decodes the plaintext of chunk 0: a UTF-8 JSON object whose keys are all optional.
+// Raises ProofV2Exception (format) for text that is not a JSON object and
+// TypeMismatchError for a title, description or download name that is not text.
+InnerMeta decodeInnerMeta(QByteArrayView plaintext);
+
+// The result of a version-2 unlock.
+struct ProofV2Unlock {
+    QString title;
+    QString description;
+    QString downloadName;
+    std::optional<QByteArray> mediaBytes; // absent when the media went to a file
+    std::optional<QString> gpsLatitude;
+    std::optional<QString> gpsLongitude;
+};
+
+// Version-2 packages: a chain of independently authenticated AES-256-GCM chunks
+// behind the container header. Stateless; every operation is synchronous and runs
+// on the caller's (worker) thread.
+class ProofV2Codec {
+public:
+    static constexpr qint64 maxChunkCiphertext = 1048576;
+    static constexpr qint64 maxSealedMetadata = 65536;
+    static constexpr qsizetype frameHeaderLength = 32;
+    static constexpr qsizetype aadLength = 63;
+    static constexpr quint8 metadataChunkKind = 0;
+    static constexpr quint8 mediaChunkKind = 1;
+
+    // The 63 bytes of authenticated data of one chunk. Raises InvalidArgumentError
+    // "meta SHA-256 must be 32 bytes." for a digest of another length.
+    static QByteArray aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chunkKind, QByteArrayView metaSha256,
+                             qint64 plainLength, qint64 plainOffset);
+    // The counter nonce of chunk `index`: four zero bytes, then the index as 64-bit big-endian.
+    static QByteArray counterNonce(qint64 index);
+    static QByteArray sha256Bytes(QByteArrayView bytes);
+
+    // Unlocks a version-2 package given as bytes or as the path of its file
+    // (exactly one of them, else InvalidArgumentError "Pass container bytes or a
+    // container path."). Without `outputPath` the media is returned in
+    // `mediaBytes`; with it, the media streams into a private (0600) file that
+    // replaces `outputPath` only once every check has passed; on any failure no
+    // file of this unlock remains. Raises ProofV2Exception for a wrong key,
+    // damaged media or a malformed package, UnlockCancelledException when
+    // `control` is cancelled; other failures pass through.
+    static ProofV2Unlock unlock(QByteArrayView key, const std::optional<QString> &outputPath,
+                                const std::optional<QByteArray> &containerBytes,
+                                const std::optional<QString> &containerPath, const UnlockControl *control = nullptr);
+
+private:
+    struct Header {
+        int version = 0;
+        ProofContainerMeta meta;
+        ByteSlice metaBytes;
+        qint64 nextOffset = 0;
+    };
+    struct Frame {
+        ByteSlice nonce;
+        ByteSlice tag;
+        ByteSlice ciphertext;
+        qint64 nextOffset = 0;
+    };
+    // Buffers a file source reads into, reused from frame to frame.
+    struct FrameBuffers {
+        QByteArray head;
+        QByteArray ciphertext;
+    };
+    struct Layout;
+
+    static Header _readHeader(ProofV2Source &source);
+    static ProofContainerMeta _parseMeta(QByteArrayView metaBytes);
+    static Frame _readFrame(ProofV2Source &source, qint64 offset, FrameBuffers &buffers);
+    static bool _sameBytes(QByteArrayView a, QByteArrayView b);
+
+    static InnerMeta _openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
+                                 ProofV2MediaSink &sink, const UnlockControl *control);
+    static qint64 _expectedLength(const Layout &layout, qint64 index, const Frame &frame);
+    static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength, const Frame &frame,
+                           QByteArrayView key, QByteArray &plaintext);
+    static void _checkDigest(const Header &header, const QString &mediaDigest);
+};
+
+} // namespace qvn

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "domain/byte_slice.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+namespace qvn {
+
+// Where a version-2 package is read from: the whole package in memory, read at
+// explicit offsets, or a file read strictly from its start. Both give the same
+// bytes and the same failures; from a file the offsets only keep the two alike.
+// Reading failures are ProofV2Exception (format) "Proof package is truncated.";
+// a file that cannot be opened or read raises std::runtime_error.
+class ProofV2Source {
+public:
+    static ProofV2Source fromBytes(QByteArray bytes);
+    static ProofV2Source openFile(const QString &path);
+
+    ProofV2Source(ProofV2Source &&) noexcept;
+    ProofV2Source &operator=(ProofV2Source &&) noexcept;
+    ~ProofV2Source();
+
+    bool isFile() const noexcept { return m_file != nullptr; }
+
+    // The next `count` bytes at `offset`. In memory a view of the package bytes;
+    // from the file they are read into `buffer` (its storage is reused while
+    // nothing else shares it) and the result is a view of it.
+    ByteSlice take(qint64 offset, qint64 count, QByteArray &buffer);
+    // True when the source holds any byte at or after `offset`.
+    bool readTrailing(qint64 offset);
+    // Closes the file (if any); further reads fail.
+    void close();
+
+private:
+    ProofV2Source();
+    void _readExact(qint64 count, QByteArray &buffer);
+
+    QByteArray m_bytes;
+    std::unique_ptr<QFile> m_file;
+};
+
+} // namespace qvn
