@@ -1,0 +1,250 @@
+#include "support/v2_package_sealer.h"
+
+#include "domain/export/proof_container.h"
+#include "domain/export/proof_v2_codec.h"
+
+#include <QFile>
+#include <QList>
+#include <QtEndian>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace qvn::test {
+namespace {
+
+[[noreturn]] void die(const char *what) {
+    std::fprintf(stderr, "v2 package sealer: %s\n", what);
+    std::abort();
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// Reuses one context (and its key schedule) for every frame of a package.
+class FrameSealer {
+public:
+    explicit FrameSealer(const QByteArray &key) : m_ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free) {
+        if (!m_ctx || key.size() != 32 ||
+            EVP_EncryptInit_ex(m_ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+            EVP_CIPHER_CTX_ctrl(m_ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
+            EVP_EncryptInit_ex(m_ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                               nullptr) != 1)
+            die("cannot set up AES-256-GCM");
+    }
+
+    // Writes the frame (L | nonce | tag | ciphertext) into `frame`, reusing its storage.
+    void seal(const QByteArray &nonce, const QByteArray &aad, QByteArrayView plaintext, QByteArray &frame) {
+        frame.resize(32 + plaintext.size());
+        auto *out = reinterpret_cast<unsigned char *>(frame.data());
+        qToBigEndian<quint32>(quint32(plaintext.size()), out);
+        std::memcpy(out + 4, nonce.constData(), 12);
+        int n = 0;
+        if (EVP_EncryptInit_ex(m_ctx.get(), nullptr, nullptr, nullptr,
+                               reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
+            EVP_EncryptUpdate(m_ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char *>(aad.constData()),
+                              int(aad.size())) != 1 ||
+            (plaintext.size() > 0 &&
+             EVP_EncryptUpdate(m_ctx.get(), out + 32, &n, reinterpret_cast<const unsigned char *>(plaintext.data()),
+                               int(plaintext.size())) != 1) ||
+            EVP_EncryptFinal_ex(m_ctx.get(), out + 32, &n) != 1 ||
+            EVP_CIPHER_CTX_ctrl(m_ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, out + 16) != 1)
+            die("AES-256-GCM sealing failed");
+    }
+
+private:
+    CipherContext m_ctx;
+};
+
+QByteArray sha256(QByteArrayView bytes) {
+    unsigned char digest[32];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1) die("SHA-256");
+    return QByteArray(reinterpret_cast<const char *>(digest), 32);
+}
+
+QByteArray metaBytesFor(qint64 mediaLength, const QString &mediaSha256, const V2SealOptions &options) {
+    ProofContainerMeta meta;
+    meta.v = 2;
+    meta.kdf.iterations = options.iterations;
+    meta.kdf.salt_b64 = QString::fromLatin1(options.salt.toBase64());
+    meta.media.len = mediaLength;
+    meta.media.mime = options.mime;
+    meta.media.sha256 = mediaSha256;
+    meta.proof = options.proof;
+    ProofContainerChunking chunking;
+    chunking.aad = QStringLiteral("qvnproof-v2-aad");
+    chunking.nonce = QStringLiteral("counter-v1");
+    chunking.plain_chunk_bytes = options.plainChunkBytes;
+    chunking.chunks = ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes);
+    meta.chunking = chunking;
+    QByteArray bytes = meta.toCanonicalJson().toUtf8();
+    if (options.nonCanonicalMeta) bytes.insert(1, ' ');
+    return bytes;
+}
+
+QByteArray headerFor(const QByteArray &metaBytes) {
+    QByteArray header("QVNPROOF", 8);
+    char number[4];
+    qToBigEndian<quint16>(2, number);
+    header.append(number, 2);
+    qToBigEndian<quint32>(quint32(metaBytes.size()), number);
+    header.append(number, 4);
+    return header + metaBytes;
+}
+
+// Everything a package's frames depend on.
+struct FramePlan {
+    qint64 chunkCount = 0;
+    qint64 plainChunkBytes = 0;
+    qint64 mediaLength = 0;
+    QByteArray metaDigest;
+
+    qint64 offsetOf(qint64 index) const { return index == 0 ? 0 : plainChunkBytes * (index - 1); }
+    qint64 spanOf(qint64 index) const { return std::min(plainChunkBytes, mediaLength - offsetOf(index)); }
+};
+
+FramePlan planFor(qint64 mediaLength, const QByteArray &metaBytes, const V2SealOptions &options) {
+    return FramePlan{ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes), options.plainChunkBytes,
+                     mediaLength, sha256(metaBytes)};
+}
+
+void sealChunk(FrameSealer &sealer, const FramePlan &plan, qint64 index, QByteArrayView plaintext,
+               const V2SealOptions &options, QByteArray &frame) {
+    const bool metadata = index == 0;
+    const QByteArray aad = ProofV2Codec::aadFor(plan.chunkCount, index, metadata ? 0 : 1, plan.metaDigest,
+                                                plaintext.size(), plan.offsetOf(index));
+    sealer.seal(ProofV2Codec::counterNonce(index), aad, plaintext, frame);
+    if (options.flipCiphertextByteInChunk == index && frame.size() > 32) frame[frame.size() - 1] ^= 0x01;
+    if (options.editFrame) options.editFrame(index, frame);
+}
+
+} // namespace
+
+QByteArray deriveV2Key(const V2SealOptions &options) {
+    QByteArray key(32, Qt::Uninitialized);
+    const QByteArray password = options.password.toUtf8();
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(options.salt.constData()), int(options.salt.size()),
+                          int(std::max<qint64>(1, options.iterations)), EVP_sha256(), 32,
+                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+        die("PBKDF2 failed");
+    return key;
+}
+
+QByteArray sealV2Frame(const QByteArray &key, const QByteArray &nonce, const QByteArray &aad,
+                       const QByteArray &plaintext) {
+    FrameSealer sealer(key);
+    QByteArray frame;
+    sealer.seal(nonce, aad, plaintext, frame);
+    return frame;
+}
+
+SealedV2 sealV2(const QByteArray &media, const V2SealOptions &options) {
+    SealedV2 sealed;
+    sealed.media = media;
+    sealed.key = deriveV2Key(options);
+    sealed.metaBytes =
+        metaBytesFor(media.size(), options.mediaSha256.value_or(QString::fromLatin1(sha256(media).toHex())), options);
+    const FramePlan plan = planFor(media.size(), sealed.metaBytes, options);
+    FrameSealer sealer(sealed.key);
+    QList<QByteArray> frames;
+    for (qint64 index = 0; index < plan.chunkCount; ++index) {
+        const QByteArrayView plaintext = index == 0 ? QByteArrayView(options.sealedMetadata)
+                                                    : QByteArrayView(media).sliced(plan.offsetOf(index), plan.spanOf(index));
+        QByteArray frame;
+        sealChunk(sealer, plan, index, plaintext, options, frame);
+        frames.append(frame);
+    }
+    if (options.swapFrames) frames.swapItemsAt(options.swapFrames->first, options.swapFrames->second);
+    sealed.bytes = headerFor(sealed.metaBytes);
+    for (const QByteArray &frame : frames) sealed.bytes.append(frame);
+    sealed.bytes.append(options.trailingBytes);
+    return sealed;
+}
+
+namespace {
+
+// A fixed pseudo-random block (xorshift64, fixed seed), made once.
+const QByteArray &randomBlock() {
+    static const QByteArray block = [] {
+        QByteArray bytes(1048576, Qt::Uninitialized);
+        quint64 state = 0x9E3779B97F4A7C15ull;
+        for (qsizetype i = 0; i + 8 <= bytes.size(); i += 8) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(bytes.data() + i, &state, 8);
+        }
+        return bytes;
+    }();
+    return block;
+}
+
+// Generated media chunk `index` (1-based, as in the package) of `span` bytes.
+void fillGeneratedChunk(qint64 index, qint64 span, QByteArray &chunk) {
+    chunk.resize(span);
+    std::memcpy(chunk.data(), randomBlock().constData(), size_t(std::min<qint64>(span, randomBlock().size())));
+    for (qint64 at = randomBlock().size(); at < span; at += randomBlock().size())
+        std::memcpy(chunk.data() + at, randomBlock().constData(), size_t(std::min<qint64>(span - at, randomBlock().size())));
+    quint64 stamp = quint64(index);
+    std::memcpy(chunk.data(), &stamp, size_t(std::min<qint64>(span, 8)));
+}
+
+} // namespace
+
+QByteArray generatedMedia(qint64 length, qint64 plainChunkBytes) {
+    QByteArray media;
+    media.reserve(length);
+    QByteArray chunk;
+    for (qint64 index = 1, at = 0; at < length; ++index, at += plainChunkBytes) {
+        fillGeneratedChunk(index, std::min(plainChunkBytes, length - at), chunk);
+        media.append(chunk);
+    }
+    return media;
+}
+
+SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealOptions &options) {
+    SealedV2File result;
+    result.key = deriveV2Key(options);
+    QByteArray chunk;
+    {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) die("SHA-256");
+        for (qint64 index = 1, at = 0; at < mediaLength; ++index, at += options.plainChunkBytes) {
+            fillGeneratedChunk(index, std::min(options.plainChunkBytes, mediaLength - at), chunk);
+            EVP_DigestUpdate(ctx, chunk.constData(), size_t(chunk.size()));
+        }
+        unsigned char digest[32];
+        EVP_DigestFinal_ex(ctx, digest, nullptr);
+        EVP_MD_CTX_free(ctx);
+        result.mediaSha256 = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 32).toHex());
+    }
+    const QByteArray metaBytes = metaBytesFor(mediaLength, options.mediaSha256.value_or(result.mediaSha256), options);
+    const FramePlan plan = planFor(mediaLength, metaBytes, options);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) die("cannot create the package file");
+    auto put = [&file](const QByteArray &bytes) {
+        if (file.write(bytes) != bytes.size()) die("cannot write the package file");
+    };
+    put(headerFor(metaBytes));
+    FrameSealer sealer(result.key);
+    QByteArray frame;
+    for (qint64 index = 0; index < plan.chunkCount; ++index) {
+        if (index == 0) {
+            sealChunk(sealer, plan, 0, options.sealedMetadata, options, frame);
+        } else {
+            fillGeneratedChunk(index, plan.spanOf(index), chunk);
+            sealChunk(sealer, plan, index, chunk, options, frame);
+        }
+        put(frame);
+    }
+    put(options.trailingBytes);
+    if (!file.flush()) die("cannot flush the package file");
+    return result;
+}
+
+} // namespace qvn::test
