@@ -1,5 +1,7 @@
 #include "support/v2_package_sealer.h"
 
+#include "support/aes_gcm_sealer.h"
+
 #include "domain/export/proof_container.h"
 #include "domain/export/proof_v2_codec.h"
 
@@ -22,42 +24,16 @@ namespace {
     std::abort();
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-// Reuses one context (and its key schedule) for every frame of a package.
-class FrameSealer {
-public:
-    explicit FrameSealer(const QByteArray &key) : m_ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free) {
-        if (!m_ctx || key.size() != 32 ||
-            EVP_EncryptInit_ex(m_ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-            EVP_CIPHER_CTX_ctrl(m_ctx.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1 ||
-            EVP_EncryptInit_ex(m_ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                               nullptr) != 1)
-            die("cannot set up AES-256-GCM");
-    }
-
-    // Writes the frame (L | nonce | tag | ciphertext) into `frame`, reusing its storage.
-    void seal(const QByteArray &nonce, const QByteArray &aad, QByteArrayView plaintext, QByteArray &frame) {
-        frame.resize(32 + plaintext.size());
-        auto *out = reinterpret_cast<unsigned char *>(frame.data());
-        qToBigEndian<quint32>(quint32(plaintext.size()), out);
-        std::memcpy(out + 4, nonce.constData(), 12);
-        int n = 0;
-        if (EVP_EncryptInit_ex(m_ctx.get(), nullptr, nullptr, nullptr,
-                               reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
-            EVP_EncryptUpdate(m_ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char *>(aad.constData()),
-                              int(aad.size())) != 1 ||
-            (plaintext.size() > 0 &&
-             EVP_EncryptUpdate(m_ctx.get(), out + 32, &n, reinterpret_cast<const unsigned char *>(plaintext.data()),
-                               int(plaintext.size())) != 1) ||
-            EVP_EncryptFinal_ex(m_ctx.get(), out + 32, &n) != 1 ||
-            EVP_CIPHER_CTX_ctrl(m_ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, out + 16) != 1)
-            die("AES-256-GCM sealing failed");
-    }
-
-private:
-    CipherContext m_ctx;
-};
+// Writes the frame (L | nonce | tag | ciphertext) into `frame`.
+void sealFrame(const QByteArray &key, const QByteArray &nonce, const QByteArray &aad, QByteArrayView plaintext,
+               QByteArray &frame) {
+    const GcmSealed sealed = sealAesGcm(key, nonce, aad, plaintext);
+    frame.resize(32);
+    qToBigEndian<quint32>(quint32(plaintext.size()), frame.data());
+    std::memcpy(frame.data() + 4, nonce.constData(), 12);
+    std::memcpy(frame.data() + 16, sealed.tag.constData(), 16);
+    frame.append(sealed.ciphertext);
+}
 
 QByteArray sha256(QByteArrayView bytes) {
     unsigned char digest[32];
@@ -112,12 +88,12 @@ FramePlan planFor(qint64 mediaLength, const QByteArray &metaBytes, const V2SealO
                      mediaLength, sha256(metaBytes)};
 }
 
-void sealChunk(FrameSealer &sealer, const FramePlan &plan, qint64 index, QByteArrayView plaintext,
+void sealChunk(const QByteArray &key, const FramePlan &plan, qint64 index, QByteArrayView plaintext,
                const V2SealOptions &options, QByteArray &frame) {
     const bool metadata = index == 0;
     const QByteArray aad = ProofV2Codec::aadFor(plan.chunkCount, index, metadata ? 0 : 1, plan.metaDigest,
                                                 plaintext.size(), plan.offsetOf(index));
-    sealer.seal(ProofV2Codec::counterNonce(index), aad, plaintext, frame);
+    sealFrame(key, ProofV2Codec::counterNonce(index), aad, plaintext, frame);
     if (options.flipCiphertextByteInChunk == index && frame.size() > 32) frame[frame.size() - 1] ^= 0x01;
     if (options.editFrame) options.editFrame(index, frame);
 }
@@ -137,9 +113,8 @@ QByteArray deriveV2Key(const V2SealOptions &options) {
 
 QByteArray sealV2Frame(const QByteArray &key, const QByteArray &nonce, const QByteArray &aad,
                        const QByteArray &plaintext) {
-    FrameSealer sealer(key);
     QByteArray frame;
-    sealer.seal(nonce, aad, plaintext, frame);
+    sealFrame(key, nonce, aad, plaintext, frame);
     return frame;
 }
 
@@ -150,13 +125,12 @@ SealedV2 sealV2(const QByteArray &media, const V2SealOptions &options) {
     sealed.metaBytes =
         metaBytesFor(media.size(), options.mediaSha256.value_or(QString::fromLatin1(sha256(media).toHex())), options);
     const FramePlan plan = planFor(media.size(), sealed.metaBytes, options);
-    FrameSealer sealer(sealed.key);
     QList<QByteArray> frames;
     for (qint64 index = 0; index < plan.chunkCount; ++index) {
         const QByteArrayView plaintext = index == 0 ? QByteArrayView(options.sealedMetadata)
                                                     : QByteArrayView(media).sliced(plan.offsetOf(index), plan.spanOf(index));
         QByteArray frame;
-        sealChunk(sealer, plan, index, plaintext, options, frame);
+        sealChunk(sealed.key, plan, index, plaintext, options, frame);
         frames.append(frame);
     }
     if (options.swapFrames) frames.swapItemsAt(options.swapFrames->first, options.swapFrames->second);
@@ -231,14 +205,13 @@ SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealO
         if (file.write(bytes) != bytes.size()) die("cannot write the package file");
     };
     put(headerFor(metaBytes));
-    FrameSealer sealer(result.key);
     QByteArray frame;
     for (qint64 index = 0; index < plan.chunkCount; ++index) {
         if (index == 0) {
-            sealChunk(sealer, plan, 0, options.sealedMetadata, options, frame);
+            sealChunk(result.key, plan, 0, options.sealedMetadata, options, frame);
         } else {
             fillGeneratedChunk(index, plan.spanOf(index), chunk);
-            sealChunk(sealer, plan, index, chunk, options, frame);
+            sealChunk(result.key, plan, index, chunk, options, frame);
         }
         put(frame);
     }
