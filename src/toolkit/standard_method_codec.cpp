@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -75,8 +76,11 @@ public:
         QByteArray utf8(size, Qt::Uninitialized);
         if (m_stream.readRawData(utf8.data(), int(size)) != int(size))
             throw CodecError("truncated text");
-        QString text = QString::fromUtf8(utf8);
-        if (text.toUtf8() != utf8)
+        // Strict UTF-8: anything that does not survive the way back (replaced
+        // or cut sequences) is refused. An initial byte order mark is text.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(utf8);
+        if (decoder.hasError() || text.toUtf8() != utf8)
             throw CodecError("text is not valid UTF-8");
         return text;
     }
