@@ -16,20 +16,20 @@ struct MethodCallResult::State {
 MethodCallResult::MethodCallResult(BinaryReply reply)
     : m_state(std::make_shared<State>(State{std::move(reply)})) {}
 
-void MethodCallResult::success(const MethodValue &value) {
+void MethodCallResult::success(const MethodValue &value) const {
     answer(MethodResult::fromValue(value));
 }
 
 void MethodCallResult::error(const QString &code, const QString &message,
-                             const MethodValue &details) {
+                             const MethodValue &details) const {
     answer(MethodResult::fromError(code, message, details));
 }
 
-void MethodCallResult::notImplemented() {
+void MethodCallResult::notImplemented() const {
     answer(MethodResult::notImplemented());
 }
 
-void MethodCallResult::answer(const MethodResult &result) {
+void MethodCallResult::answer(const MethodResult &result) const {
     if (m_state->answered)
         return;
     m_state->answered = true;

@@ -12,7 +12,8 @@
 
 namespace qvn::toolkit {
 
-// The answer object that a method-call handler receives. Copies share one
+// The answer object that a method-call handler receives: a handle, so copies
+// (even const ones) answer the same call. Copies share one
 // answer: the first of success, error, notImplemented or answer counts and
 // later ones are ignored. If every copy is dropped unanswered, the caller gets
 // the not-implemented answer.
@@ -20,10 +21,11 @@ class QVN_TOOLKIT_EXPORT MethodCallResult {
 public:
     explicit MethodCallResult(BinaryReply reply);
 
-    void success(const MethodValue &value = {});
-    void error(const QString &code, const QString &message = {}, const MethodValue &details = {});
-    void notImplemented();
-    void answer(const MethodResult &result);
+    void success(const MethodValue &value = {}) const;
+    void error(const QString &code, const QString &message = {},
+               const MethodValue &details = {}) const;
+    void notImplemented() const;
+    void answer(const MethodResult &result) const;
 
     bool isAnswered() const;
 

@@ -82,7 +82,7 @@ private slots:
         MethodChannel(name, &messenger.hostEndpoint())
             .setMethodCallHandler([](const MethodCall &, MethodCallResult result) {
                 QTimer::singleShot(30,
-                                   [result]() mutable { result.success(QStringLiteral("late")); });
+                                   [result] { result.success(QStringLiteral("late")); });
             });
         auto outcome = start(MethodChannel(name, &messenger.appEndpoint())
                                  .invokeMethod(QStringLiteral("pickProofPackage")));
