@@ -5,7 +5,7 @@
 #include "domain/errors.h"
 #include "domain/export/proof_v2_media_sink.h"
 #include "domain/export/proof_v2_source.h"
-#include "domain/export/rolling_sha256.h"
+#include "domain/export/proof_v2_hash_stage.h"
 #include "domain/export/unlock_control.h"
 #include "domain/json_value_reader.h"
 
@@ -145,14 +145,18 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
     }
 }
 
+// Two stages: this thread reads, checks, opens and writes chunk i while the
+// hash stage digests chunk i-1. Plaintext buffers alternate, so a buffer is only
+// reused once the stage is done with it; failures surface at the chunk that
+// causes them, exactly as if the steps ran one after another.
 InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                     ProofV2MediaSink &sink, const UnlockControl *control) {
     const Layout layout{header.meta.chunking->chunks, header.meta.chunking->plain_chunk_bytes, header.meta.media.len,
                         sha256Bytes(header.metaBytes.view())};
     InnerMeta inner;
-    RollingSha256 hash;
     FrameBuffers buffers;
-    QByteArray plaintext;
+    QByteArray plaintexts[2];
+    ProofV2HashStage hashing; // after the buffers: it stops before they go away
     qint64 offset = header.nextOffset;
     qint64 done = 0;
     for (qint64 index = 0; index < layout.chunkCount; ++index) {
@@ -163,18 +167,19 @@ InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header,
         if (!_sameBytes(frame.nonce.view(), QByteArrayView(nonce.data(), nonceLength)))
             failFormat("Chunk nonce does not match the v2 counter.");
         const qint64 expected = _expectedLength(layout, index, frame);
+        QByteArray &plaintext = plaintexts[index % 2];
         _openFrame(layout, index, expected, frame, key, plaintext);
         if (index == 0) {
             inner = decodeInnerMeta(plaintext);
         } else {
-            hash.add(plaintext);
+            hashing.feed(plaintext);
             sink.write(plaintext);
             done += expected;
         }
         reportProgress(control, done, layout.mediaLength);
     }
     if (source.readTrailing(offset)) failFormat("Proof package has trailing bytes after the last chunk.");
-    _checkDigest(header, hash.close());
+    _checkDigest(header, hashing.finish());
     return inner;
 }
 
