@@ -94,17 +94,6 @@ void VerifiedProofMedia::deleteMedia() const {
         throw FileSystemError(path, QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
 }
 
-// --- Unlocking ---------------------------------------------------------------
-// Placeholders until the unlock procedures land.
-
-UnlockedProofPackage ProofPackageRestorer::unlock(const QString &, const ProofPackagePreview &,
-                                                  const UnlockControl *) const {
-    throw std::logic_error("not implemented yet");
-}
-
-VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &, const QString &, const ProofPackagePreview &,
-                                                      const UnlockControl *) const {
-    throw std::logic_error("not implemented yet");
-}
+// Unlocking is in proof_package_unlock.cpp.
 
 } // namespace qvn

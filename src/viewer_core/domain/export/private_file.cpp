@@ -1,0 +1,124 @@
+#include "domain/export/private_file.h"
+
+#include "domain/file_system_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvn {
+namespace {
+
+constexpr int createAttempts = 16;
+constexpr qsizetype maxWriteStep = qsizetype(1) << 30;
+
+QString randomSuffix() {
+    quint64 value = QRandomGenerator::system()->generate64();
+    return QString::number(value, 36);
+}
+
+// Best effort: makes the rename itself durable.
+void syncDirectory(const QString &directory) {
+    const int fd =
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+PrivateFile::PrivateFile(QString targetPath) : m_targetPath(std::move(targetPath)) {
+    _create();
+}
+
+PrivateFile::~PrivateFile() {
+    discard();
+}
+
+void PrivateFile::_create() {
+    const QFileInfo target(m_targetPath);
+    const QString directory = target.absolutePath();
+    for (int attempt = 0; attempt < createAttempts; ++attempt) {
+        const QString candidate =
+            directory + QStringLiteral("/.%1.%2.part").arg(target.fileName(), randomSuffix());
+        const int fd =
+            ::open(QFile::encodeName(candidate).constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temporaryPath = candidate;
+            // The umask may only have taken bits away; make the mode exactly 0600.
+            if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+                const int error = errno;
+                discard(); // the constructor fails, so no destructor will remove it
+                m_temporaryPath = candidate;
+                _fail(QStringLiteral("set the mode of"), error);
+            }
+            return;
+        }
+        if (errno != EEXIST) {
+            m_temporaryPath = candidate;
+            _fail(QStringLiteral("create"), errno);
+        }
+    }
+    m_temporaryPath = directory;
+    _fail(QStringLiteral("find a free temporary name in"), EEXIST);
+}
+
+void PrivateFile::write(QByteArrayView bytes) {
+    if (m_fd < 0)
+        _fail(QStringLiteral("write to"), EBADF);
+    const char *data = bytes.data();
+    for (qsizetype left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(m_fd, data, size_t(qMin(left, maxWriteStep)));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            _fail(QStringLiteral("write to"), errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void PrivateFile::commit() {
+    if (m_fd < 0)
+        _fail(QStringLiteral("commit"), EBADF);
+    if (::fsync(m_fd) != 0)
+        _fail(QStringLiteral("flush"), errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        _fail(QStringLiteral("close"), errno);
+    if (::rename(QFile::encodeName(m_temporaryPath).constData(),
+                 QFile::encodeName(m_targetPath).constData()) != 0)
+        _fail(QStringLiteral("move into place"), errno);
+    m_committed = true;
+    syncDirectory(QFileInfo(m_targetPath).absolutePath());
+}
+
+void PrivateFile::discard() noexcept {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_committed && !m_temporaryPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+        m_temporaryPath.clear();
+    }
+}
+
+void PrivateFile::_fail(const QString &action, int error) const {
+    const QString path = m_temporaryPath.isEmpty() ? m_targetPath : m_temporaryPath;
+    throw FileSystemError(
+        path, QStringLiteral("Cannot %1 %2: %3").arg(action, path, qt_error_string(error)));
+}
+
+} // namespace qvn

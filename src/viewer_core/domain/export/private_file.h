@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace qvn {
+
+// A file readable and writable by its owner only (mode 0600), created under a
+// fresh hidden name in the directory of `targetPath` with O_CREAT | O_EXCL |
+// O_NOFOLLOW, so it can neither follow a planted link nor be opened by anyone
+// else in between. `commit` flushes it to the storage device and renames it
+// over `targetPath`; until then the target is untouched. A file that was not
+// committed is removed when the object goes away, on every path.
+//
+// Failures raise FileSystemError with the operating system's reason.
+class PrivateFile {
+public:
+    explicit PrivateFile(QString targetPath);
+    ~PrivateFile();
+    PrivateFile(const PrivateFile &) = delete;
+    PrivateFile &operator=(const PrivateFile &) = delete;
+
+    void write(QByteArrayView bytes);
+    // fsync, close and rename over the target; the object then owns nothing.
+    void commit();
+    // Closes and removes the temporary file now (also done by the destructor).
+    void discard() noexcept;
+
+    const QString &targetPath() const noexcept { return m_targetPath; }
+    const QString &temporaryPath() const noexcept { return m_temporaryPath; }
+    bool isCommitted() const noexcept { return m_committed; }
+
+private:
+    void _create();
+    [[noreturn]] void _fail(const QString &action, int error) const;
+
+    QString m_targetPath;
+    QString m_temporaryPath;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+} // namespace qvn

@@ -1,0 +1,185 @@
+// Unlocking a package: key derivation, then the version's own procedure. Version 1
+// is opened here in one piece; version 2 goes to the chunked codec.
+
+#include "domain/export/proof_package_restorer.h"
+
+#include "core/crypto/archive_encryption_handler.h"
+#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/pbkdf2_runner_io.h"
+#include "domain/errors.h"
+#include "domain/export/media_naming.h"
+#include "domain/export/private_file.h"
+#include "domain/export/proof_sealed_inner.h"
+#include "domain/file_system_error.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace qvn {
+namespace {
+
+bool isBase64Body(QByteArrayView text, bool urlSafe) {
+    for (const char c : text) {
+        const bool alphanumeric =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool extra = urlSafe ? (c == '-' || c == '_') : (c == '+' || c == '/');
+        if (!alphanumeric && !extra)
+            return false;
+    }
+    return true;
+}
+
+// RFC 4648 Base64 in the standard or the URL-safe alphabet (not mixed), padded
+// or not. Anything else is a malformed salt.
+QByteArray decodeSalt(const QString &saltB64) {
+    const auto malformed = [] {
+        return ProofPackageFormatException(QStringLiteral("Sealed backup KDF salt is malformed."));
+    };
+    QByteArray text = saltB64.toLatin1();
+    if (QString::fromLatin1(text) != saltB64)
+        throw malformed();
+    qsizetype padding = 0;
+    while (padding < 2 && text.endsWith('=')) {
+        text.chop(1);
+        ++padding;
+    }
+    if ((padding > 0 && (text.size() + padding) % 4 != 0) || text.size() % 4 == 1)
+        throw malformed();
+    const bool urlSafe = text.contains('-') || text.contains('_');
+    if (!isBase64Body(text, urlSafe))
+        throw malformed();
+    auto decoded = QByteArray::fromBase64Encoding(
+        text, (urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) |
+                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw malformed();
+    return std::move(decoded.decoded);
+}
+
+SecretKey deriveKey(const ProofContainer &container, const QString &password,
+                    const UnlockControl *control) {
+    const ProofContainerKdf &kdf = container.meta().kdf;
+    const QByteArray salt = decodeSalt(kdf.salt_b64);
+    return derivePbkdf2Key(kdf.iterations, password, salt, control);
+}
+
+// The container with its body: a preview read from a file holds header and meta
+// only, so the whole file is read again. Failures here are not converted.
+ProofContainer containerWithBody(const ProofPackagePreview &preview) {
+    if (!preview.container.body().isEmpty() || !preview.sourcePath)
+        return preview.container;
+    const QString &path = *preview.sourcePath;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(path,
+                              QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemError(path,
+                              QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return ProofContainer::decode(bytes);
+}
+
+QByteArray openBody(const ArchiveEncryptionHandler &handler, const ByteSlice &body,
+                    const SecretKey &key) {
+    try {
+        return handler.decrypt(body.view(), key.view());
+    } catch (const std::exception &) {
+        // Wrong key and damaged body cannot be told apart.
+        throw ProofPackagePasswordException();
+    }
+}
+
+ProofSealedInner decodeInner(const QByteArray &plaintext) {
+    try {
+        return ProofSealedInner::decode(plaintext);
+    } catch (const FormatError &error) {
+        throw ProofPackageFormatException(error.message());
+    }
+}
+
+// Every version-1 check: the body opens, the envelope decodes and the media has
+// the recorded fingerprint. The inner media is a view of the plaintext.
+ProofSealedInner openVersion1(const ArchiveEncryptionHandler &handler, const QString &password,
+                              const ProofPackagePreview &preview, const UnlockControl *control) {
+    const ProofContainer container = containerWithBody(preview);
+    const SecretKey key = deriveKey(container, password, control);
+    throwIfCancelled(control);
+    ProofSealedInner inner = decodeInner(openBody(handler, container.body(), key));
+    throwIfCancelled(control);
+    if (CipherEngine::generateHash(inner.mediaBytes.view()).toLower() != preview.fingerprint)
+        throw ProofPackageIntegrityException();
+    return inner;
+}
+
+// The media as its own array without copying it: the envelope's leading length
+// and metadata are dropped from the shared plaintext once nothing else holds it.
+QByteArray takeMedia(ByteSlice &&media) {
+    QByteArray whole = media.owner();
+    const qsizetype offset = media.data() - whole.constData();
+    const qsizetype size = media.size();
+    media = ByteSlice();
+    whole.truncate(offset + size);
+    whole.remove(0, offset);
+    return whole;
+}
+
+[[noreturn]] void version2NotWired() {
+    throw std::logic_error("version 2 unlock not wired yet");
+}
+
+// Decoding admits versions 1 and 2 only; this guards containers built in code.
+ProofPackageFormatException unsupportedVersion(int version) {
+    return ProofPackageFormatException(
+        QStringLiteral("Unsupported proof package version %1.").arg(version));
+}
+
+} // namespace
+
+UnlockedProofPackage ProofPackageRestorer::unlock(const QString &password,
+                                                  const ProofPackagePreview &preview,
+                                                  const UnlockControl *control) const {
+    const int version = preview.container.version();
+    if (version == 2)
+        version2NotWired();
+    if (version != 1)
+        throw unsupportedVersion(version);
+
+    ProofSealedInner inner = openVersion1(encryptionHandler(), password, preview, control);
+    return UnlockedProofPackage{.preview = preview,
+                                .title = inner.title,
+                                .description = inner.description,
+                                .mediaBytes = takeMedia(std::move(inner.mediaBytes)),
+                                .gpsLatitude = inner.gpsLatitude,
+                                .gpsLongitude = inner.gpsLongitude};
+}
+
+VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
+                                                      const QString &password,
+                                                      const ProofPackagePreview &preview,
+                                                      const UnlockControl *control) const {
+    const int version = preview.container.version();
+    if (version == 2)
+        version2NotWired();
+    if (version != 1)
+        throw unsupportedVersion(version);
+
+    const ProofSealedInner inner = openVersion1(encryptionHandler(), password, preview, control);
+    throwIfCancelled(control);
+    // Nothing reaches the output path before every check has passed, and the file
+    // is private from its creation on.
+    PrivateFile file(outputPath);
+    file.write(inner.mediaBytes.view());
+    file.commit();
+
+    return VerifiedProofMedia{.preview = preview,
+                              .title = inner.title,
+                              .description = inner.description,
+                              .downloadName = downloadNameFor(preview.mime, inner.title),
+                              .path = outputPath,
+                              .gpsLatitude = inner.gpsLatitude,
+                              .gpsLongitude = inner.gpsLongitude};
+}
+
+} // namespace qvn
