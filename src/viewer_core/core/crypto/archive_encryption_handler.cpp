@@ -4,7 +4,8 @@
 
 namespace qvn {
 
-QByteArray DefaultArchiveEncryptionHandler::decrypt(QByteArrayView sealedBody, QByteArrayView key) const {
+QByteArray DefaultArchiveEncryptionHandler::decrypt(QByteArrayView sealedBody,
+                                                    QByteArrayView key) const {
     return CipherEngine::decrypt(sealedBody, key);
 }
 

@@ -15,7 +15,8 @@ constexpr qsizetype maxStep = qsizetype(1) << 30;
 
 const EVP_CIPHER *aes256Gcm() {
     static EVP_CIPHER *const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
-    if (!cipher) throw CryptoError("AES-256-GCM is not available");
+    if (!cipher)
+        throw CryptoError("AES-256-GCM is not available");
     return cipher;
 }
 
@@ -24,18 +25,24 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-const unsigned char *bytesOf(QByteArrayView view) { return reinterpret_cast<const unsigned char *>(view.data()); }
+const unsigned char *bytesOf(QByteArrayView view) {
+    return reinterpret_cast<const unsigned char *>(view.data());
+}
 
 void checkLengths(QByteArrayView key, QByteArrayView tag, QByteArrayView nonce) {
-    if (key.size() != CipherEngine::keyLength) throw CryptoError("AES-256-GCM key must be 32 bytes");
-    if (nonce.size() != CipherEngine::nonceLength) throw CryptoError("AES-GCM nonce must be 12 bytes");
-    if (tag.size() != CipherEngine::tagLength) throw CryptoError("AES-GCM tag must be 16 bytes");
+    if (key.size() != CipherEngine::keyLength)
+        throw CryptoError("AES-256-GCM key must be 32 bytes");
+    if (nonce.size() != CipherEngine::nonceLength)
+        throw CryptoError("AES-GCM nonce must be 12 bytes");
+    if (tag.size() != CipherEngine::tagLength)
+        throw CryptoError("AES-GCM tag must be 16 bytes");
 }
 
 CipherCtx startDecryption(QByteArrayView key, QByteArrayView nonce) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex2(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(CipherEngine::nonceLength), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(CipherEngine::nonceLength),
+                            nullptr) != 1 ||
         EVP_DecryptInit_ex2(ctx.get(), nullptr, bytesOf(key), bytesOf(nonce), nullptr) != 1)
         throw CryptoError("AES-GCM initialisation failed");
     return ctx;
@@ -46,23 +53,27 @@ bool feed(EVP_CIPHER_CTX *ctx, QByteArrayView input, unsigned char *out) {
     for (qsizetype done = 0; done < input.size();) {
         const int step = int(qMin(input.size() - done, maxStep));
         int written = 0;
-        if (EVP_DecryptUpdate(ctx, out ? out + done : nullptr, &written, bytesOf(input) + done, step) != 1)
+        if (EVP_DecryptUpdate(ctx, out ? out + done : nullptr, &written, bytesOf(input) + done,
+                              step) != 1)
             return false;
-        if (out && written != step) return false;
+        if (out && written != step)
+            return false;
         done += step;
     }
     return true;
 }
 
-bool verifyAndDecrypt(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QByteArrayView tag,
-                      QByteArrayView nonce, unsigned char *out) {
+bool verifyAndDecrypt(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
+                      QByteArrayView tag, QByteArrayView nonce, unsigned char *out) {
     CipherCtx ctx = startDecryption(key, nonce);
-    if (!feed(ctx.get(), aad, nullptr) || !feed(ctx.get(), ciphertext, out)) return false;
+    if (!feed(ctx.get(), aad, nullptr) || !feed(ctx.get(), ciphertext, out))
+        return false;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(CipherEngine::tagLength),
                             const_cast<char *>(tag.data())) != 1)
         return false;
     int finalLength = 0;
-    return EVP_DecryptFinal_ex(ctx.get(), out ? out + ciphertext.size() : nullptr, &finalLength) == 1 &&
+    return EVP_DecryptFinal_ex(ctx.get(), out ? out + ciphertext.size() : nullptr, &finalLength) ==
+               1 &&
            finalLength == 0;
 }
 
@@ -76,37 +87,43 @@ void open(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QBy
     try {
         ok = verifyAndDecrypt(aad, ciphertext, key, tag, nonce, plain);
     } catch (...) {
-        if (!ciphertext.isEmpty()) OPENSSL_cleanse(plain, size_t(ciphertext.size()));
+        if (!ciphertext.isEmpty())
+            OPENSSL_cleanse(plain, size_t(ciphertext.size()));
         throw;
     }
     if (!ok) {
-        if (!ciphertext.isEmpty()) OPENSSL_cleanse(plain, size_t(ciphertext.size()));
+        if (!ciphertext.isEmpty())
+            OPENSSL_cleanse(plain, size_t(ciphertext.size()));
         throw CryptoError("AES-GCM authentication failed");
     }
 }
 
 } // namespace
 
-QString CipherEngine::generateHash(QByteArrayView bytes) { return Sha256::hexDigest(bytes); }
+QString CipherEngine::generateHash(QByteArrayView bytes) {
+    return Sha256::hexDigest(bytes);
+}
 
 QByteArray CipherEngine::decrypt(QByteArrayView sealedBody, QByteArrayView key) {
-    if (sealedBody.size() < nonceLength + tagLength) throw CryptoError("Sealed body is too short to open");
+    if (sealedBody.size() < nonceLength + tagLength)
+        throw CryptoError("Sealed body is too short to open");
     const QByteArrayView nonce = sealedBody.first(nonceLength);
     const QByteArrayView tag = sealedBody.sliced(nonceLength, tagLength);
     const QByteArrayView ciphertext = sealedBody.sliced(nonceLength + tagLength);
     return openChunk({}, ciphertext, key, tag, nonce);
 }
 
-QByteArray CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
-                                   QByteArrayView tag, QByteArrayView nonce) {
+QByteArray CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext,
+                                   QByteArrayView key, QByteArrayView tag, QByteArrayView nonce) {
     QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
     open(aad, ciphertext, key, tag, nonce, plaintext.data());
     return plaintext;
 }
 
-void CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QByteArrayView tag,
-                             QByteArrayView nonce, std::span<char> plaintext) {
-    if (qsizetype(plaintext.size()) < ciphertext.size()) throw CryptoError("Plaintext buffer is too small");
+void CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
+                             QByteArrayView tag, QByteArrayView nonce, std::span<char> plaintext) {
+    if (qsizetype(plaintext.size()) < ciphertext.size())
+        throw CryptoError("Plaintext buffer is too small");
     open(aad, ciphertext, key, tag, nonce, plaintext.data());
 }
 

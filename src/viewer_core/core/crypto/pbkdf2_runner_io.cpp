@@ -32,7 +32,8 @@ struct Wiper {
 
 EVP_MAC *hmacAlgorithm() {
     static EVP_MAC *const mac = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
-    if (!mac) throw CryptoError("HMAC is not available");
+    if (!mac)
+        throw CryptoError("HMAC is not available");
     return mac;
 }
 
@@ -44,7 +45,8 @@ MacCtx keyedHmac(QByteArrayView password) {
     char digest[] = "SHA256";
     const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
                                  OSSL_PARAM_construct_end()};
-    const auto *key = password.isEmpty() ? &emptyKey : reinterpret_cast<const unsigned char *>(password.data());
+    const auto *key =
+        password.isEmpty() ? &emptyKey : reinterpret_cast<const unsigned char *>(password.data());
     if (!ctx || EVP_MAC_init(ctx.get(), key, size_t(password.size()), params) != 1)
         throw CryptoError("HMAC initialisation failed");
     return ctx;
@@ -53,7 +55,8 @@ MacCtx keyedHmac(QByteArrayView password) {
 void firstBlock(EVP_MAC_CTX *ctx, QByteArrayView salt, unsigned char *u) {
     static const unsigned char blockIndex[4] = {0, 0, 0, 1};
     size_t length = 0;
-    if (EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(salt.data()), size_t(salt.size())) != 1 ||
+    if (EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(salt.data()),
+                       size_t(salt.size())) != 1 ||
         EVP_MAC_update(ctx, blockIndex, sizeof blockIndex) != 1 ||
         EVP_MAC_final(ctx, u, &length, blockLength) != 1 || length != blockLength)
         throw CryptoError("HMAC failed");
@@ -63,10 +66,12 @@ void firstBlock(EVP_MAC_CTX *ctx, QByteArrayView salt, unsigned char *u) {
 void iterate(EVP_MAC_CTX *ctx, qint64 count, unsigned char *u, unsigned char *t) {
     for (qint64 i = 0; i < count; ++i) {
         size_t length = 0;
-        if (EVP_MAC_init(ctx, nullptr, 0, nullptr) != 1 || EVP_MAC_update(ctx, u, blockLength) != 1 ||
+        if (EVP_MAC_init(ctx, nullptr, 0, nullptr) != 1 ||
+            EVP_MAC_update(ctx, u, blockLength) != 1 ||
             EVP_MAC_final(ctx, u, &length, blockLength) != 1 || length != blockLength)
             throw CryptoError("HMAC failed");
-        for (size_t k = 0; k < blockLength; ++k) t[k] ^= u[k];
+        for (size_t k = 0; k < blockLength; ++k)
+            t[k] ^= u[k];
     }
 }
 

@@ -6,7 +6,9 @@
 namespace qvn {
 namespace {
 
-bool isNameCharacter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+bool isNameCharacter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
 
 // Lower case, then "[^a-z0-9]+" -> "_".
 QString collapseToName(const QString &title) {
@@ -26,9 +28,12 @@ QString collapseToName(const QString &title) {
 
 QString downloadNameFor(const QString &mime, const QString &title) {
     QString base = collapseToName(title);
-    if (base.startsWith(u'_')) base.remove(0, 1);
-    if (base.endsWith(u'_')) base.chop(1);
-    if (base.isEmpty()) base = QStringLiteral("quorvanecam_media");
+    if (base.startsWith(u'_'))
+        base.remove(0, 1);
+    if (base.endsWith(u'_'))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("quorvanecam_media");
     return base + extensionForMime(mime);
 }
 
@@ -49,7 +54,8 @@ QString extensionForMime(const QString &mime) {
     }};
     const QString lower = mime.toLower();
     for (const auto &[fragment, extension] : table) {
-        if (lower.contains(QStringView(fragment))) return QString::fromUtf16(extension);
+        if (lower.contains(QStringView(fragment)))
+            return QString::fromUtf16(extension);
     }
     return QStringLiteral(".bin");
 }
