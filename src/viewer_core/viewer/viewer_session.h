@@ -37,6 +37,7 @@ public:
     bool busy() const { return m_busy; }
 
     // Media bytes done and total of the running unlock (both 0 when none runs).
+    // Changes are announced by `progressChanged`, never by `changed`.
     qint64 progressDone() const { return m_progressDone; }
     qint64 progressTotal() const { return m_progressTotal; }
 
@@ -61,6 +62,8 @@ public:
 
 signals:
     void changed();
+    // progressDone/progressTotal changed; sent at a bounded rate while an unlock runs.
+    void progressChanged();
 
 private:
     struct Impl;

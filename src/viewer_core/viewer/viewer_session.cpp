@@ -1,0 +1,420 @@
+#include "viewer/viewer_session.h"
+
+#include "domain/file_system_error.h"
+#include "viewer/proof_checks.h"
+#include "viewer/worker_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+namespace qvn {
+
+namespace {
+
+// Passes on the first and the last progress report of an unlock and otherwise
+// at most one per percent of the total or per 50 ms. Called on the worker.
+class ProgressThrottle {
+public:
+    bool pass(qint64 done, qint64 total)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool first = !m_clock.isValid();
+        const bool last = done >= total;
+        const bool percent = (done - m_lastDone) * 100 >= total;
+        if (!first && !last && !percent && m_clock.elapsed() < 50)
+            return false;
+        m_lastDone = done;
+        m_clock.start();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    QElapsedTimer m_clock;
+    qint64 m_lastDone = 0;
+};
+
+struct InspectOutcome {
+    std::optional<ProofPackagePreview> preview;
+    std::optional<QString> formatMessage;
+    std::exception_ptr failure; // anything but a format failure
+
+    void rethrowFailure() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer, QString path)
+{
+    InspectOutcome outcome;
+    try {
+        outcome.preview = co_await runOnWorker([restorer, path] { return restorer->inspectFile(path); });
+    } catch (const ProofPackageFormatException &e) {
+        outcome.formatMessage = e.message();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+enum class UnlockEnd { unlocked, password, integrity, format, cancelled, other };
+
+struct UnlockOutcome {
+    UnlockEnd end = UnlockEnd::other;
+    std::optional<VerifiedProofMedia> media;
+    QString formatMessage;
+    std::exception_ptr failure; // with UnlockEnd::other
+
+    void rethrowFailure() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+UnlockOutcome otherFailure(std::exception_ptr failure)
+{
+    UnlockOutcome outcome;
+    outcome.failure = std::move(failure);
+    return outcome;
+}
+
+QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer, QString outputPath,
+                                          QString password, ProofPackagePreview preview,
+                                          std::shared_ptr<UnlockControl> control)
+{
+    UnlockOutcome outcome;
+    try {
+        outcome.media = co_await runOnWorker([restorer, outputPath, password, preview, control] {
+            return restorer->unlockToFile(outputPath, password, preview, control.get());
+        });
+        outcome.end = UnlockEnd::unlocked;
+    } catch (const ProofPackagePasswordException &) {
+        outcome.end = UnlockEnd::password;
+    } catch (const ProofPackageIntegrityException &) {
+        outcome.end = UnlockEnd::integrity;
+    } catch (const ProofPackageFormatException &e) {
+        outcome.end = UnlockEnd::format;
+        outcome.formatMessage = e.message();
+    } catch (const UnlockCancelledException &) {
+        outcome.end = UnlockEnd::cancelled;
+    } catch (...) {
+        outcome = otherFailure(std::current_exception());
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> deleteOnWorker(VerifiedProofMedia media)
+{
+    co_await runOnWorker([media = std::move(media)] { media.deleteMedia(); });
+}
+
+// The File and Signature lines of a successful unlock, then the Public record line.
+QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview)
+{
+    std::optional<QString> signedFingerprint;
+    if (preview.record)
+        signedFingerprint = preview.record->manifest.media_sha256;
+    return {ProofChecks::file(preview.fingerprint, preview.fingerprint, signedFingerprint),
+            ProofChecks::signature(preview.record), ProofCheckLines::publicRecord()};
+}
+
+QList<ProofCheckResult> mismatchLines(const ProofPackagePreview &preview)
+{
+    return {ProofCheckLines::fileFingerprintMismatch(), ProofChecks::signature(preview.record),
+            ProofCheckLines::publicRecord()};
+}
+
+void copyReplacing(const QString &source, const QString &destination)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw FileSystemError(source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
+    // Written beside the destination and renamed over it only when complete.
+    QSaveFile output(destination);
+    if (!output.open(QIODevice::WriteOnly))
+        throw FileSystemError(destination,
+                              QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    QByteArray block;
+    while (!(block = input.read(1 << 20)).isEmpty()) {
+        if (output.write(block) != block.size())
+            throw FileSystemError(destination,
+                                  QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    }
+    if (input.error() != QFileDevice::NoError)
+        throw FileSystemError(source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
+    if (!output.commit())
+        throw FileSystemError(destination,
+                              QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+}
+
+qint64 microsecondsSinceEpoch()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+struct ViewerSession::Impl {
+    // Raised by every open and unlock as it starts. An operation changes the
+    // session only while its number is still the current one.
+    quint64 generation = 0;
+    // The control of the running unlock while it is the latest operation.
+    std::shared_ptr<UnlockControl> unlockControl;
+    // The per-unlock directories made by this run, removed at quit.
+    QStringList unlockDirectories;
+
+    bool isCurrent(quint64 operation) const { return generation == operation; }
+
+    static quint64 begin(ViewerSession &session);
+    static std::shared_ptr<UnlockControl> makeControl(ViewerSession &session, quint64 operation);
+    static void applyProgress(ViewerSession &session, quint64 operation, qint64 done, qint64 total);
+    static void setProgress(ViewerSession &session, qint64 done, qint64 total);
+    static void startBusy(ViewerSession &session);
+    static void endBusy(ViewerSession &session);
+    static QString makeOutputPath(ViewerSession &session);
+    static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
+                              const ProofPackagePreview &preview, const QList<ProofCheckResult> &checksBefore,
+                              const std::optional<QString> &errorBefore);
+};
+
+quint64 ViewerSession::Impl::begin(ViewerSession &session)
+{
+    Impl &impl = *session.m_impl;
+    impl.unlockControl.reset();
+    setProgress(session, 0, 0);
+    return ++impl.generation;
+}
+
+std::shared_ptr<UnlockControl> ViewerSession::Impl::makeControl(ViewerSession &session, quint64 operation)
+{
+    auto throttle = std::make_shared<ProgressThrottle>();
+    QPointer<ViewerSession> target(&session);
+    // Runs on the worker: the update is posted to the application object and
+    // applied on its (the user-interface) thread, if the session still exists.
+    return std::make_shared<UnlockControl>([throttle, target, operation](qint64 done, qint64 total) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application || !throttle->pass(done, total))
+            return;
+        QMetaObject::invokeMethod(
+            application,
+            [target, operation, done, total] {
+                if (target)
+                    applyProgress(*target, operation, done, total);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ViewerSession::Impl::applyProgress(ViewerSession &session, quint64 operation, qint64 done, qint64 total)
+{
+    const Impl &impl = *session.m_impl;
+    if (impl.unlockControl && impl.isCurrent(operation))
+        setProgress(session, done, total);
+}
+
+void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint64 total)
+{
+    if (session.m_progressDone == done && session.m_progressTotal == total)
+        return;
+    session.m_progressDone = done;
+    session.m_progressTotal = total;
+    emit session.progressChanged();
+}
+
+void ViewerSession::Impl::startBusy(ViewerSession &session)
+{
+    session.m_error.reset();
+    session.m_busy = true;
+    emit session.changed();
+}
+
+void ViewerSession::Impl::endBusy(ViewerSession &session)
+{
+    session.m_busy = false;
+    emit session.changed();
+}
+
+QString ViewerSession::Impl::makeOutputPath(ViewerSession &session)
+{
+    const QString parent = QDir::tempPath();
+    // mkdtemp: a fresh directory, readable by the owner only (0700).
+    QTemporaryDir directory(QDir(parent).filePath(QStringLiteral("quorvane_viewer_XXXXXX")));
+    if (!directory.isValid())
+        throw FileSystemError(parent, QStringLiteral("Cannot create a private directory in %1: %2")
+                                          .arg(parent, directory.errorString()));
+    directory.setAutoRemove(false);
+    session.m_impl->unlockDirectories.append(directory.path());
+    return directory.filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
+}
+
+void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
+                                        const ProofPackagePreview &preview,
+                                        const QList<ProofCheckResult> &checksBefore,
+                                        const std::optional<QString> &errorBefore)
+{
+    switch (outcome.end) {
+    case UnlockEnd::unlocked:
+        session.m_verifiedMedia = outcome.media;
+        session.m_checks = unlockedLines(preview);
+        break;
+    case UnlockEnd::password:
+        session.m_error = ProofPackagePasswordException::text();
+        session.m_checks = ProofCheckLines::notUnlockedLines();
+        break;
+    case UnlockEnd::integrity:
+        session.m_error = ProofPackageIntegrityException::text();
+        session.m_checks = mismatchLines(preview);
+        break;
+    case UnlockEnd::format:
+        session.m_error = outcome.formatMessage;
+        break;
+    case UnlockEnd::cancelled:
+        session.m_checks = checksBefore;
+        session.m_error = errorBefore;
+        break;
+    case UnlockEnd::other:
+        break;
+    }
+}
+
+ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
+    : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
+
+ViewerSession::~ViewerSession()
+{
+    if (m_impl->unlockControl)
+        m_impl->unlockControl->cancel();
+}
+
+QCoro::Task<> ViewerSession::openPackage(QString path)
+{
+    const quint64 operation = Impl::begin(*this);
+    QPointer<ViewerSession> self(this);
+    co_await _discardVerified();
+    if (!self || !m_impl->isCurrent(operation))
+        co_return;
+    Impl::startBusy(*this);
+
+    const InspectOutcome outcome = co_await inspectOnWorker(m_restorer, path);
+    if (!self || !m_impl->isCurrent(operation)) {
+        outcome.rethrowFailure();
+        co_return;
+    }
+    if (outcome.preview) {
+        m_preview = outcome.preview;
+        m_checks = ProofCheckLines::initialLines();
+    } else if (outcome.formatMessage) {
+        m_preview.reset();
+        m_checks.clear();
+        m_error = outcome.formatMessage;
+    }
+    Impl::endBusy(*this);
+    outcome.rethrowFailure();
+}
+
+QCoro::Task<> ViewerSession::unlock(QString password)
+{
+    if (!m_preview)
+        co_return;
+    const ProofPackagePreview preview = *m_preview;
+    const quint64 operation = Impl::begin(*this);
+    const std::shared_ptr<UnlockControl> control = Impl::makeControl(*this, operation);
+    m_impl->unlockControl = control;
+    QPointer<ViewerSession> self(this);
+    co_await _discardVerified();
+    if (!self || !m_impl->isCurrent(operation))
+        co_return;
+    const QList<ProofCheckResult> checksBefore = m_checks;
+    const std::optional<QString> errorBefore = m_error;
+    Impl::startBusy(*this);
+
+    QString outputPath;
+    UnlockOutcome outcome;
+    try {
+        outputPath = Impl::makeOutputPath(*this);
+    } catch (...) {
+        outcome = otherFailure(std::current_exception());
+    }
+    if (!outcome.failure)
+        outcome = co_await unlockOnWorker(m_restorer, outputPath, password, preview, control);
+
+    if (!self || !m_impl->isCurrent(operation)) {
+        // Overtaken by a newer open or unlock: keep nothing of this one.
+        if (outcome.media)
+            co_await deleteOnWorker(*outcome.media);
+        outcome.rethrowFailure();
+        co_return;
+    }
+    m_impl->unlockControl.reset();
+    Impl::publishUnlock(*this, outcome, preview, checksBefore, errorBefore);
+    Impl::setProgress(*this, 0, 0);
+    Impl::endBusy(*this);
+    outcome.rethrowFailure();
+}
+
+QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath)
+{
+    if (!m_verifiedMedia)
+        throw std::logic_error("Unlock a package before saving media.");
+    const QString source = m_verifiedMedia->path;
+    co_await runOnWorker([source, destinationPath] { copyReplacing(source, destinationPath); });
+}
+
+void ViewerSession::cancelUnlock()
+{
+    if (m_impl->unlockControl)
+        m_impl->unlockControl->cancel();
+}
+
+QCoro::Task<> ViewerSession::_discardVerified()
+{
+    std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
+    if (media)
+        co_await deleteOnWorker(std::move(*media));
+}
+
+void ViewerSession::_clearForDone()
+{
+    m_preview.reset();
+    m_checks.clear();
+    m_error.reset();
+}
+
+void ViewerSession::cleanUpAtQuit()
+{
+    cancelUnlock();
+    // Whatever still runs is overtaken now, so it publishes nothing and a
+    // late unlock deletes its own file.
+    Impl::begin(*this);
+    if (std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt)) {
+        try {
+            media->deleteMedia();
+        } catch (const std::exception &) {
+            // The directory's removal below tries once more.
+        }
+    }
+    for (const QString &directory : std::exchange(m_impl->unlockDirectories, {}))
+        QDir(directory).removeRecursively();
+}
+
+std::unique_ptr<ViewerSession> buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer)
+{
+    return std::make_unique<ViewerSession>(std::move(restorer));
+}
+
+} // namespace qvn
