@@ -32,7 +32,8 @@ qint64 checkHeader(const QByteArray &bytes) {
     if (bytes.size() < ProofContainer::headerLength)
         throw FormatError(QStringLiteral("File is too small to be a QuorvaneCam proof package."));
     if (std::memcmp(bytes.constData(), ProofContainer::magic, 8) != 0)
-        throw FormatError(QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header)."));
+        throw FormatError(
+            QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header)."));
     const quint16 version = readUint16(bytes, 8);
     if (version != 1 && version != 2)
         throw FormatError(QStringLiteral("Unsupported proof package version %1.").arg(version));
@@ -49,7 +50,8 @@ void checkVersionAgainstMeta(int version, const ProofContainerMeta &meta) {
         meta.chunking->validate(meta.media.len);
         return;
     }
-    if (version == 1 && meta.v == 1 && !meta.chunking) return;
+    if (version == 1 && meta.v == 1 && !meta.chunking)
+        return;
     throw FormatError(QStringLiteral("Proof package version does not match its meta."));
 }
 
@@ -137,7 +139,8 @@ void ProofContainerChunking::validate(qint64 mediaLength) const {
     } catch (const InvalidArgumentError &) {
         throw FormatError(mismatch);
     }
-    if (chunks < 1 || chunks != expected) throw FormatError(mismatch);
+    if (chunks < 1 || chunks != expected)
+        throw FormatError(mismatch);
 }
 
 // --- ProofContainerMeta ------------------------------------------------------
@@ -151,39 +154,49 @@ ProofContainerMeta ProofContainerMeta::fromJson(const QJsonObject &json) {
     ProofContainerMeta meta;
     meta.v = json::integerOr(json, QStringLiteral("v"), 1);
     const QJsonValue chunkingValue = json.value(QStringLiteral("chunking"));
-    if (chunkingValue.isObject()) meta.chunking = ProofContainerChunking::fromJson(chunkingValue.toObject());
-    if (meta.v >= 2 && !meta.chunking) throw FormatError(QStringLiteral("Chunked proof package is missing chunking."));
+    if (chunkingValue.isObject())
+        meta.chunking = ProofContainerChunking::fromJson(chunkingValue.toObject());
+    if (meta.v >= 2 && !meta.chunking)
+        throw FormatError(QStringLiteral("Chunked proof package is missing chunking."));
     meta.cipher = json::textOr(json, QStringLiteral("cipher"), QStringLiteral("aes-256-gcm"));
     meta.kdf = ProofContainerKdf::fromJson(kdfValue.toObject());
     meta.media = ProofContainerMedia::fromJson(mediaValue.toObject());
-    if (proofValue.isObject()) meta.proof = proofValue.toObject();
+    if (proofValue.isObject())
+        meta.proof = proofValue.toObject();
     return meta;
 }
 
 QJsonObject ProofContainerMeta::toJson() const {
     QJsonObject json;
-    if (chunking) json.insert(QStringLiteral("chunking"), chunking->toJson());
+    if (chunking)
+        json.insert(QStringLiteral("chunking"), chunking->toJson());
     json.insert(QStringLiteral("cipher"), cipher);
     json.insert(QStringLiteral("kdf"), kdf.toJson());
     json.insert(QStringLiteral("media"), media.toJson());
-    if (proof) json.insert(QStringLiteral("proof"), *proof);
+    if (proof)
+        json.insert(QStringLiteral("proof"), *proof);
     json.insert(QStringLiteral("v"), v);
     return json;
 }
 
-QString ProofContainerMeta::toCanonicalJson() const { return canonicalizeJson(toJson()); }
+QString ProofContainerMeta::toCanonicalJson() const {
+    return canonicalizeJson(toJson());
+}
 
 // --- ProofContainer ----------------------------------------------------------
 
 ProofContainer ProofContainer::decode(const QByteArray &bytes) {
     const qint64 metaLength = checkHeader(bytes);
     const int version = readUint16(bytes, 8);
-    const QJsonValue parsed = json::parseStrictJson(QByteArrayView(bytes.constData() + headerLength, metaLength));
-    if (!parsed.isObject()) throw FormatError(QStringLiteral("Proof package meta is not an object."));
+    const QJsonValue parsed =
+        json::parseStrictJson(QByteArrayView(bytes.constData() + headerLength, metaLength));
+    if (!parsed.isObject())
+        throw FormatError(QStringLiteral("Proof package meta is not an object."));
     ProofContainerMeta meta = ProofContainerMeta::fromJson(parsed.toObject());
     checkVersionAgainstMeta(version, meta);
     const qsizetype bodyOffset = headerLength + metaLength;
-    return ProofContainer(std::move(meta), ByteSlice(bytes, bodyOffset, bytes.size() - bodyOffset), version);
+    return ProofContainer(std::move(meta), ByteSlice(bytes, bodyOffset, bytes.size() - bodyOffset),
+                          version);
 }
 
 qint64 ProofContainer::chunkCountFor(qint64 mediaLength, qint64 plainChunkBytes) {
@@ -191,11 +204,14 @@ qint64 ProofContainer::chunkCountFor(qint64 mediaLength, qint64 plainChunkBytes)
         throw InvalidArgumentError(QStringLiteral("mediaLength"), QString::number(mediaLength),
                                    QStringLiteral("Must not be negative."));
     if (plainChunkBytes < 1)
-        throw InvalidArgumentError(QStringLiteral("plainChunkBytes"), QString::number(plainChunkBytes),
+        throw InvalidArgumentError(QStringLiteral("plainChunkBytes"),
+                                   QString::number(plainChunkBytes),
                                    QStringLiteral("Must be at least 1."));
-    if (mediaLength == 0) return 1;
+    if (mediaLength == 0)
+        return 1;
     // ceil(mediaLength / plainChunkBytes) without the overflow of adding first.
-    const qint64 mediaChunks = mediaLength / plainChunkBytes + (mediaLength % plainChunkBytes != 0 ? 1 : 0);
+    const qint64 mediaChunks =
+        mediaLength / plainChunkBytes + (mediaLength % plainChunkBytes != 0 ? 1 : 0);
     if (mediaChunks == std::numeric_limits<qint64>::max())
         throw InvalidArgumentError(QStringLiteral("mediaLength"), QString::number(mediaLength),
                                    QStringLiteral("Too many chunks to count."));
@@ -211,8 +227,9 @@ QByteArray ProofContainer::encode() const {
         throw InvalidArgumentError(QString(), QString::number(m_version),
                                    QStringLiteral("Version 2 containers require chunking meta."));
     if (m_version != 1 && m_version != 2)
-        throw InvalidArgumentError(QString(), QString::number(m_version),
-                                   QStringLiteral("Unsupported proof package version %1.").arg(m_version));
+        throw InvalidArgumentError(
+            QString(), QString::number(m_version),
+            QStringLiteral("Unsupported proof package version %1.").arg(m_version));
     QByteArray out;
     out.reserve(headerLength + metaBytes.size() + m_body.size());
     out.append(magic, 8);

@@ -12,7 +12,8 @@
 
 namespace qvn {
 
-ProofPackageRestorer::ProofPackageRestorer(std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler)
+ProofPackageRestorer::ProofPackageRestorer(
+    std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler)
     : m_encryptionHandler(std::move(encryptionHandler)) {}
 
 // --- Inspection --------------------------------------------------------------
@@ -20,7 +21,8 @@ ProofPackageRestorer::ProofPackageRestorer(std::shared_ptr<const ArchiveEncrypti
 ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(path, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw FileSystemError(path,
+                              QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     // `file` is closed when it goes out of scope, on success and on every failure.
     try {
         QByteArray buffer = _readExact(file, headerLength);
@@ -64,9 +66,11 @@ ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
     try {
         fingerprint = normalizeHex64(meta.media.sha256);
     } catch (const InvalidArgumentError &) {
-        throw ProofPackageFormatException(QStringLiteral("Sealed backup header carries an invalid media fingerprint."));
+        throw ProofPackageFormatException(
+            QStringLiteral("Sealed backup header carries an invalid media fingerprint."));
     }
-    return ProofPackagePreview{container, fingerprint, meta.media.mime, meta.media.len, record, std::nullopt};
+    return ProofPackagePreview{container,      fingerprint, meta.media.mime,
+                               meta.media.len, record,      std::nullopt};
 }
 
 QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
@@ -77,9 +81,11 @@ QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
         if (got < 0) {
             const auto *fileDevice = qobject_cast<const QFileDevice *>(&file);
             const QString path = fileDevice ? fileDevice->fileName() : QString();
-            throw FileSystemError(path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+            throw FileSystemError(
+                path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         }
-        if (got == 0) throw ProofPackageFormatException(QStringLiteral("Proof package header is truncated."));
+        if (got == 0)
+            throw ProofPackageFormatException(QStringLiteral("Proof package header is truncated."));
         filled += got;
     }
     return buffer;
@@ -89,9 +95,11 @@ QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
 
 void VerifiedProofMedia::deleteMedia() const {
     QFile file(path);
-    if (!file.exists()) return;
+    if (!file.exists())
+        return;
     if (!file.remove() && file.exists())
-        throw FileSystemError(path, QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
+        throw FileSystemError(path,
+                              QStringLiteral("Cannot delete %1: %2").arg(path, file.errorString()));
 }
 
 // Unlocking is in proof_package_unlock.cpp.
