@@ -199,7 +199,8 @@ ProofV2Unlock ProofV2Codec::unlock(QByteArrayView key, const std::optional<QStri
     const Header header = _readHeader(source);
     if (!_sameBytes(header.meta.toCanonicalJson().toUtf8(), header.metaBytes.view()))
         failFormat("Proof package meta is not canonical.");
-    const qint64 hint = containerBytes && header.meta.media.len <= containerBytes->size() ? header.meta.media.len : 0;
+    // The media cannot be longer than the package, whatever its meta claims.
+    const qint64 hint = header.meta.media.len <= source.knownSize() ? header.meta.media.len : 0;
     const std::unique_ptr<ProofV2MediaSink> sink =
         outputPath ? ProofV2MediaSink::toFile(*outputPath) : ProofV2MediaSink::inMemory(hint);
     const InnerMeta inner = _openChunks(source, header, key, *sink, control);

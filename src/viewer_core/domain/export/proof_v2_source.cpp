@@ -40,6 +40,8 @@ ProofV2Source ProofV2Source::openFile(const QString &path) {
     return source;
 }
 
+qint64 ProofV2Source::knownSize() const { return m_file ? std::max<qint64>(0, m_file->size()) : m_bytes.size(); }
+
 ByteSlice ProofV2Source::take(qint64 offset, qint64 count, QByteArray &buffer) {
     if (m_file) {
         _readExact(count, buffer);

@@ -26,6 +26,8 @@ public:
     ~ProofV2Source();
 
     bool isFile() const noexcept { return m_file != nullptr; }
+    // The package's size in bytes as far as it is known up front (0 if not).
+    qint64 knownSize() const;
 
     // The next `count` bytes at `offset`. In memory a view of the package bytes;
     // from the file they are read into `buffer` (its storage is reused while
