@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace qvn {
+
+// A text taken from a package, made safe to show: bidirectional marks,
+// embeddings, overrides and isolates, zero-width and other invisible format
+// characters, and control characters are replaced by a visible "[U+XXXX]" so
+// that they can neither reorder nor hide what is shown (the zero-width joiner
+// and non-joiner stay: scripts and emoji need them). A tab becomes a space.
+// With `multiline`, CR LF, CR and the Unicode line and paragraph separators
+// become line feeds; otherwise every line break is shown as its code. Only for
+// display: stored and saved data keep the original text.
+QString displaySafeText(const QString &text, bool multiline = false);
+
+} // namespace qvn
