@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Viewer
+
+// The app's window: dark theme, the viewer's page on its one route.
+ApplicationWindow {
+    id: window
+    required property var home
+
+    objectName: "appWindow"
+    width: 1280
+    height: 860
+    minimumWidth: 640
+    minimumHeight: 520
+    color: Theme.background
+    font.family: Theme.bodyText.family
+    font.pixelSize: Theme.bodyText.pixelSize
+    palette.window: Theme.background
+    palette.windowText: Theme.onSurface
+    palette.base: Theme.surface
+    palette.text: Theme.onSurface
+    palette.button: Theme.surface
+    palette.buttonText: Theme.onSurface
+    palette.highlight: Theme.primary
+    palette.highlightedText: Theme.onPrimary
+    palette.placeholderText: Theme.withAlpha("white", 0.5)
+
+    ViewerHomePage {
+        anchors.fill: parent
+        home: window.home
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import Quorvane.Viewer
+
+// The File check failed.
+ScreenLayout {
+    id: screen
+    objectName: "changedScreen"
+
+    left: [
+        Eyebrow { objectName: "eyebrow"; text: "CHANGED"; tint: Theme.changedColor },
+        Gap { size: 16 },
+        Headline { text: "This copy does not match its Quorvane record."; Accessible.name: "Verdict: " + text },
+        Gap { size: 16 },
+        Paragraph {
+            objectName: "changedLead"
+            text: "The file in this .qvnproof has a different SHA-256 fingerprint than the record. This copy is not byte-for-byte the same as the Quorvaned file."
+        },
+        Gap { size: 10 },
+        Paragraph {
+            objectName: "changedTamper"
+            text: "Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record."
+        },
+        Gap { size: 20 },
+        Readout {
+            objectName: "readout"
+            rows: [
+                { label: "Result", value: "No match" },
+                { label: "Fingerprint", value: "Does not match record" },
+                { label: "What it means", value: "This copy has changed" }
+            ]
+        },
+        Gap { size: 24 },
+        Buttons {
+            home: screen.home
+            primaryLabel: "Check another file"
+            secondaryLabel: "What “changed” means"
+            primaryName: "checkAnotherButton"
+            secondaryName: "changedMeaningButton"
+            onPrimaryClicked: screen.home.choosePackage()
+            onSecondaryClicked: screen.home.toggleChangedMeaning()
+        }
+    ]
+
+    right: [
+        Ring {
+            objectName: "ring"
+            lineColor: Theme.changedColor
+            label: "CHANGED"
+            fillColor: "#1F9DB4D8"
+            labelColor: Theme.changedColor
+            size: 200
+        },
+        Gap { size: 20; visible: screen.home.showChangedMeaning },
+        Card {
+            objectName: "changedMeaningCard"
+            dark: true
+            visible: screen.home.showChangedMeaning
+            CardTitle { text: "What “changed” means" }
+            Gap { size: 8 }
+            CardText { text: "A match means the same bytes. No match means at least one byte is different — a re-export, a crop, an edit, a different version, or another alteration. The Viewer reports the comparison; it does not say who changed the file or why. It also checks that the record is signed by the owner address in the record." }
+            Gap { size: 8 }
+            CardText {
+                text: "The signature shows the record hasn’t been edited since it was signed. It doesn’t identify who the owner is."
+                textStyle: Theme.body(13, "#8E98A8")
+            }
+        },
+        Gap { size: 20 },
+        CardText { objectName: "ownRecordLine"; text: "Want a record of your own files going forward?" },
+        Gap { size: 4 },
+        CardText { objectName: "ownRecordApps"; size: 12.5; text: "QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"; textStyle: Theme.body(12.5, "#8E98A8") },
+        Gap { size: 10 },
+        Pills {}
+    ]
+}

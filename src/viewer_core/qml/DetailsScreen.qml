@@ -1,0 +1,38 @@
+import QtQuick
+import Quorvane.Viewer
+
+// Unlocked, but not a full match: the check lines speak for themselves.
+ScreenLayout {
+    id: screen
+    objectName: "detailsScreen"
+
+    left: [
+        Eyebrow { objectName: "eyebrow"; text: screen.home.detailsEyebrow; tint: Theme.neutralColor; dot: false },
+        Gap { size: 16 },
+        Column {
+            objectName: "checkLines"
+            width: parent.width
+            Repeater {
+                model: screen.home.visibleChecks
+                delegate: Column {
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    CheckLine { line: modelData }
+                    Gap { size: 10 }
+                }
+            }
+        },
+        Gap { size: 14 },
+        Buttons {
+            home: screen.home
+            primaryLabel: "Check another file"
+            secondaryLabel: "Done"
+            primaryName: "checkAnotherButton"
+            secondaryName: "doneButton"
+            onPrimaryClicked: screen.home.choosePackage()
+            onSecondaryClicked: screen.home.done()
+        },
+        Gap { size: 20 },
+        MediaPanel { home: screen.home }
+    ]
+}

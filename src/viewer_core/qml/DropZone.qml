@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Viewer
+
+// The big click target that opens the package chooser. It takes no dragged
+// files. Disabled while busy.
+AbstractButton {
+    id: root
+    required property var home
+
+    objectName: "dropZone"
+    width: parent ? parent.width : implicitWidth
+    height: 200
+    enabled: !home.busy
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    text: "Drop a .qvnproof to check"
+    Accessible.role: Accessible.Button
+    Accessible.name: "Choose a .qvnproof package to check"
+    Accessible.description: status.text
+    Accessible.onPressAction: root.click()
+    Keys.onReturnPressed: root.click()
+    Keys.onEnterPressed: root.click()
+    onClicked: home.choosePackage()
+
+    background: Rectangle {
+        radius: 14
+        color: root.hovered && root.enabled ? "#101720" : "#0C1118"
+        border.width: 1.5
+        border.color: Theme.withAlpha("white", root.enabled ? 0.18 : 0.10)
+
+        CornerMark { corner: 0; x: 12; y: 12 }
+        CornerMark { corner: 1; x: parent.width - 30; y: 12 }
+        CornerMark { corner: 2; x: parent.width - 30; y: parent.height - 30 }
+        CornerMark { corner: 3; x: 12; y: parent.height - 30 }
+    }
+
+    contentItem: Item {
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 64
+            spacing: 8
+
+            StyledText {
+                id: status
+                objectName: "dropZoneStatus"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.home.dropZoneStatus
+                textStyle: Theme.mono(11)
+            }
+            StyledText {
+                objectName: "dropZoneTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Drop a .qvnproof to check"
+                textStyle: Theme.strong(17)
+            }
+            StyledText {
+                objectName: "dropZoneSubtitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "Or choose a .qvnproof on your Mac"
+                textStyle: Theme.body(14)
+            }
+        }
+    }
+
+    FocusFrame {
+        shown: root.visualFocus
+        cornerRadius: 14
+    }
+}

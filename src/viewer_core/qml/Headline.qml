@@ -1,0 +1,9 @@
+import QtQuick
+import Quorvane.Viewer
+
+StyledText {
+    objectName: "headline"
+    width: parent ? parent.width : implicitWidth
+    textStyle: Theme.headline()
+    Accessible.role: Accessible.Heading
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Quorvane.Viewer
+
+// Unlocked; File and Signature confirmed.
+ScreenLayout {
+    id: screen
+    objectName: "matchScreen"
+
+    left: [
+        Eyebrow { objectName: "eyebrow"; text: "MATCH"; tint: Theme.matchColor },
+        Gap { size: 16 },
+        Headline { text: "This copy matches its Quorvane record."; Accessible.name: "Verdict: " + text },
+        Gap { size: 16 },
+        Paragraph {
+            objectName: "matchLead"
+            text: "The file in this .qvnproof has the same SHA-256 fingerprint as the record. Same fingerprint, same bytes: this copy hasn’t changed since it was Quorvaned. The record is signed by the owner address in the record."
+        },
+        Gap { size: 12 },
+        Disclaimer {},
+        Gap { size: 20 },
+        Readout {
+            objectName: "readout"
+            rows: [
+                { label: "Result", value: "Match" },
+                { label: "Fingerprint", value: "SHA-256" },
+                { label: "Record", value: "Signed (owner address in the record)" }
+            ]
+        },
+        Gap { size: 24 },
+        Buttons {
+            home: screen.home
+            primaryLabel: "Check another file"
+            secondaryLabel: "Done"
+            primaryName: "checkAnotherButton"
+            secondaryName: "doneButton"
+            onPrimaryClicked: screen.home.choosePackage()
+            onSecondaryClicked: screen.home.done()
+        },
+        Gap { size: 20 },
+        MediaPanel { home: screen.home }
+    ]
+
+    right: [
+        Ring {
+            objectName: "ring"
+            lineColor: Theme.matchColor
+            label: "MATCH"
+            fillColor: "#2600D26A"
+            labelColor: Theme.matchColor
+            size: 200
+        },
+        Gap { size: 20 },
+        Card {
+            objectName: "protectCard"
+            CardTitle { text: "Protect what matters. Prove what hasn't changed." }
+            Gap { size: 8 }
+            CardText { text: "You just checked a Quorvane. Next time, create one when the file first matters — on your phone or your Mac." }
+            Product {
+                home: screen.home
+                label: "QuorvaneCam"
+                text: "photos & video the moment you capture them. Live on the App Store and Google Play, worldwide."
+            }
+            Product {
+                home: screen.home
+                label: "QuorvaneFile for Mac"
+                text: "Quorvane files already on your computer. Version 0.1.4 · Apple Silicon · signed & notarized."
+                isMac: true
+            }
+            Gap { size: 14 }
+            StyledText { objectName: "tagline"; text: "QuorvaneIt — Preserve. Protect. Prove."; textStyle: Theme.mono(11) }
+        }
+    ]
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtMultimedia
+import Quorvane.Viewer
+
+// The verified media: title, description, the media in place (or Play for
+// video and audio) and the button that saves it. Nothing without verified media.
+Item {
+    id: root
+    required property var home
+    readonly property real maxMediaHeight: 320
+
+    objectName: "mediaPanel"
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: home.hasMedia ? card.implicitHeight : 0
+    visible: home.hasMedia
+
+    Card {
+        id: card
+        dark: true
+        visible: root.home.hasMedia
+
+        StyledText {
+            objectName: "mediaTitle"
+            width: parent.width
+            text: root.home.mediaTitle
+            textStyle: Theme.monoMd()
+            // An empty title still takes its line.
+            height: Math.max(implicitHeight, textStyle.lineHeightPx)
+        }
+        Gap { size: 8; visible: root.home.mediaDescription.length > 0 }
+        StyledText {
+            objectName: "mediaDescription"
+            width: parent.width
+            visible: root.home.mediaDescription.length > 0
+            text: root.home.mediaDescription
+            textStyle: Theme.bodyMd()
+        }
+        Gap { size: 16 }
+        Item {
+            id: mediaArea
+            objectName: "mediaArea"
+            width: parent.width
+            height: Math.min(root.maxMediaHeight, loader.item ? loader.item.implicitHeight : 0)
+            clip: true
+            Loader {
+                id: loader
+                width: parent.width
+                sourceComponent: root.home.mediaKind === "image" ? imageView
+                               : root.home.mediaKind === "video" || root.home.mediaKind === "audio" ? playerView
+                               : root.home.hasMedia ? noticeView : null
+            }
+        }
+        Gap { size: 16 }
+        OutlinedButton {
+            objectName: "saveButton"
+            text: "Save verified media"
+            enabled: !root.home.busy
+            onClicked: root.home.save()
+        }
+    }
+
+    Component {
+        id: imageView
+        Item {
+            width: parent ? parent.width : 0
+            readonly property real aspect: image.implicitHeight > 0 ? image.implicitWidth / image.implicitHeight : 0
+            implicitHeight: aspect > 0 ? Math.min(root.maxMediaHeight, width / aspect) : 0
+            height: implicitHeight
+            Image {
+                id: image
+                objectName: "mediaImage"
+                anchors.fill: parent
+                source: root.home.mediaSource
+                // Decoded from the file at a bounded size: a huge photo is
+                // never held at full resolution.
+                sourceSize: Qt.size(root.home.maxImageSide, root.home.maxImageSide)
+                fillMode: Image.PreserveAspectFit
+                horizontalAlignment: Image.AlignLeft
+                asynchronous: true
+                cache: false
+                smooth: true
+                Accessible.role: Accessible.Graphic
+                Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : "Verified image"
+            }
+        }
+    }
+
+    Component {
+        id: noticeView
+        StyledText {
+            objectName: "mediaNotice"
+            width: parent ? parent.width : 0
+            text: root.home.unsupportedMediaText
+            textStyle: Theme.monoSm()
+        }
+    }
+
+    Component {
+        id: playerView
+        Column {
+            width: parent ? parent.width : 0
+            spacing: 0
+
+            Loader {
+                id: videoLoader
+                active: root.home.showVideo
+                readonly property real aspect: root.home.videoAspect
+                readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
+                width: active ? boxWidth : 0
+                height: active ? boxWidth / aspect : 0
+                sourceComponent: VideoOutput {
+                    id: video
+                    objectName: "videoOutput"
+                    fillMode: VideoOutput.PreserveAspectFit
+                    Accessible.role: Accessible.Animation
+                    Accessible.name: "Verified video"
+                    function attach() {
+                        if (root.home.player)
+                            root.home.player.videoOutput = video
+                    }
+                    Component.onCompleted: attach()
+                    Connections {
+                        target: root.home
+                        function onRebuilt() { video.attach() }
+                    }
+                }
+            }
+            StyledText {
+                objectName: "playingAudio"
+                visible: root.home.showPlayingAudio
+                text: "Playing audio."
+                textStyle: Theme.monoSm(Theme.confirmedColor)
+            }
+            Gap { size: 8 }
+            PrimaryButton {
+                id: playButton
+                objectName: "playButton"
+                text: "Play"
+                onClicked: root.home.play()
+            }
+        }
+    }
+}

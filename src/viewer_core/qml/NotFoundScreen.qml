@@ -1,0 +1,81 @@
+import QtQuick
+import Quorvane.Viewer
+
+// Opening failed: no record was found in the package.
+ScreenLayout {
+    id: screen
+    objectName: "notFoundScreen"
+
+    left: [
+        Eyebrow { objectName: "eyebrow"; text: "NOT FOUND"; tint: Theme.notFoundColor; hollow: true },
+        Gap { size: 16 },
+        Headline { text: "No Quorvane record found for this .qvnproof."; Accessible.name: "Verdict: " + text },
+        Gap { size: 16 },
+        Paragraph {
+            objectName: "notFoundLead"
+            text: "We couldn’t find a Quorvane record for this package. That usually means it isn’t a valid .qvnproof, the record isn’t available here, or you’re checking a different package than the one that was Quorvaned."
+        },
+        Gap { size: 10 },
+        Bullet { text: "This isn’t a valid .qvnproof package." },
+        Bullet { text: "You’re checking a different package than the one that was Quorvaned." },
+        Bullet { text: "The Quorvane record isn’t available in this check." },
+        Gap { size: 16 },
+        Item {
+            objectName: "notFoundQuote"
+            width: parent.width
+            implicitHeight: quote.implicitHeight + 8
+            height: implicitHeight
+            Rectangle { width: 2; height: parent.height; color: Theme.notFoundColor }
+            StyledText {
+                id: quote
+                x: 14
+                y: 4
+                width: parent.width - 14
+                text: "Not found doesn’t mean the file was altered."
+                textStyle: Theme.strong(14)
+            }
+        },
+        Gap { size: 24 },
+        Buttons {
+            home: screen.home
+            primaryLabel: "Check another file"
+            secondaryLabel: "How to Quorvane a file"
+            primaryName: "checkAnotherButton"
+            secondaryName: "howToCreateButton"
+            onPrimaryClicked: screen.home.choosePackage()
+            onSecondaryClicked: screen.home.toggleHowToCreate()
+        }
+    ]
+
+    right: [
+        Ring {
+            objectName: "ring"
+            lineColor: Theme.notFoundColor
+            label: "NOT FOUND"
+            fillColor: "transparent"
+            labelColor: Theme.notFoundColor
+            size: 170
+        },
+        Gap { size: 20; visible: screen.home.showHowToCreate },
+        Card {
+            objectName: "howToCreateCard"
+            visible: screen.home.showHowToCreate
+            CardTitle { text: "How to Quorvane a file" }
+            Gap { size: 8 }
+            CardText { text: "Quorvane a file when it first matters. You’ll get a .qvnproof package: fingerprint plus a record signed by the owner address. Later, drop that package into this Viewer to see whether it still matches." }
+            Product {
+                home: screen.home
+                label: "On your phone:"
+                text: "QuorvaneCam — iOS & Android, live worldwide. Quorvane photos and video as you capture them. Kept in your Archive."
+            }
+            Product {
+                home: screen.home
+                label: "On your Mac:"
+                text: "QuorvaneFile 0.1.4 — Apple Silicon, signed & notarized. Quorvane contracts, PDFs, photos, audio, video, and other files already on your computer."
+                isMac: true
+            }
+            Gap { size: 14 }
+            StyledText { objectName: "tagline"; text: "QuorvaneIt — Preserve. Protect. Prove."; textStyle: Theme.mono(11) }
+        }
+    ]
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Viewer
+
+// The password field: one line, characters shown as "•", editable while busy.
+// Enter unlocks.
+Column {
+    id: root
+    required property var home
+    width: parent ? parent.width : implicitWidth
+    spacing: 6
+
+    StyledText {
+        objectName: "passwordLabel"
+        text: "Password or unlock key"
+        textStyle: Theme.mono(11)
+        Accessible.ignored: true
+    }
+    TextField {
+        id: field
+        objectName: "passwordField"
+        width: parent.width
+        echoMode: TextInput.Password
+        passwordCharacter: "•"
+        passwordMaskDelay: 0
+        text: root.home.passwordField.text
+        onTextEdited: root.home.passwordField.text = text
+        onCursorPositionChanged: root.home.passwordField.cursorPosition = cursorPosition
+        onAccepted: root.home.unlock()
+        font.family: Theme.monoMd().family
+        font.pointSize: Theme.monoMd().pointSize
+        font.weight: Theme.monoMd().weight
+        font.letterSpacing: Theme.monoMd().letterSpacing
+        color: Theme.monoMd().color
+        selectionColor: Theme.primary
+        selectedTextColor: Theme.onPrimary
+        placeholderTextColor: Theme.withAlpha("white", 0.35)
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 12
+        bottomPadding: 12
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "Password or unlock key"
+        Accessible.passwordEdit: true
+        background: Rectangle {
+            radius: 8
+            color: "#0C1118"
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? Theme.primary : Theme.withAlpha("white", 0.22)
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import Quorvane.Viewer
+
+// The two columns of a screen: side by side (6 : 5, gap 48, margins 72 and
+// 40) from 980 wide on, else stacked (gap 28, margins 28 and 40).
+Item {
+    id: root
+    required property var home
+    property alias left: leftColumn.data
+    property alias right: rightColumn.data
+
+    readonly property bool wide: home.isWide(width)
+    readonly property real side: wide ? 72 : 28
+    readonly property real inner: width - 2 * side
+    readonly property real columnsHeight: wide ? Math.max(leftColumn.height, rightColumn.height)
+                                               : leftColumn.height + 28 + rightColumn.height
+
+    implicitHeight: columnsHeight + 80
+
+    Column {
+        id: leftColumn
+        objectName: "leftColumn"
+        x: root.side
+        y: 40
+        width: root.wide ? (root.inner - 48) * 6 / 11 : root.inner
+    }
+    Column {
+        id: rightColumn
+        objectName: "rightColumn"
+        x: root.wide ? leftColumn.x + leftColumn.width + 48 : root.side
+        y: root.wide ? 40 : 40 + leftColumn.height + 28
+        width: root.wide ? (root.inner - 48) * 5 / 11 : root.inner
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Quorvane.Viewer
+
+// The bar at the top: shield, title and the two buttons that open the chooser.
+Rectangle {
+    id: root
+    required property var home
+
+    objectName: "toolbar"
+    implicitHeight: 52
+    color: "#0E1116"
+
+    Row {
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        Image {
+            objectName: "shieldLogo"
+            source: "qrc:/qvn/images/quorvanefile/viewer_shield.png"
+            height: 18
+            width: 16
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.ignored: true
+        }
+        StyledText {
+            objectName: "toolbarTitle"
+            text: "QuorvaneFile Viewer"
+            textStyle: Theme.bodyMd(Theme.neutralColor)
+            wrapMode: Text.NoWrap
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.0
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.Heading
+        }
+    }
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+        ToolButton {
+            objectName: "toolCheckQuorvane"
+            text: "Check a Quorvane"
+            enabled: !root.home.busy
+            onClicked: root.home.choosePackage()
+        }
+        ToolButton {
+            objectName: "toolChoosePackage"
+            text: "Choose .qvnproof…"
+            enabled: !root.home.busy
+            onClicked: root.home.choosePackage()
+        }
+    }
+    Hairline { anchors.bottom: parent.bottom }
+}

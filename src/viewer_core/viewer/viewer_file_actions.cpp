@@ -1,0 +1,17 @@
+#include "viewer/viewer_file_actions.h"
+
+#include "viewer/viewer_files.h"
+
+namespace qvn {
+
+ViewerFileActions ViewerFileActions::hostBridge()
+{
+    ViewerFileActions actions;
+    actions.pickProofPackage = [] { return ViewerFileBridge::pickProofPackage(); };
+    actions.chooseSavePath = [](QString name) { return ViewerFileBridge::chooseSavePath(std::move(name)); };
+    actions.pendingOpenPath = [] { return ViewerFileBridge::pendingOpenPath(); };
+    actions.listenForOpens = [](OpenHandler onOpen) { ViewerFileBridge::listenForOpens(std::move(onOpen)); };
+    return actions;
+}
+
+} // namespace qvn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace qvn {
+
+// What the screen asks of the host: the package chooser, the save dialog,
+// the queue of packages the desktop asked the program to open, and the
+// handler for open requests pushed later. `hostBridge()` routes them to the
+// host file channel; tests may put anything in their place.
+struct ViewerFileActions {
+    using OpenHandler = std::function<QCoro::Task<>(QString path)>;
+
+    std::function<QCoro::Task<std::optional<QString>>()> pickProofPackage;
+    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> chooseSavePath;
+    std::function<QCoro::Task<std::optional<QString>>()> pendingOpenPath;
+    std::function<void(OpenHandler onOpen)> listenForOpens;
+
+    static ViewerFileActions hostBridge();
+};
+
+} // namespace qvn

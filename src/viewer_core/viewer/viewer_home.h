@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/theme/app_typography.h"
+#include "viewer/text_editing_state.h"
+#include "viewer/viewer_file_actions.h"
+#include "viewer/viewer_screen.h"
+
+#include <QColor>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+
+
+namespace qvn {
+
+class ViewerSession;
+class ViewerHomeState;
+
+// The one screen of the viewer. Holds the session; its state does the rest.
+class ViewerHome {
+public:
+    ViewerHome(ViewerSession &session, ViewerFileActions files);
+
+    ViewerSession &session() const { return *m_session; }
+    const ViewerFileActions &files() const { return m_files; }
+    std::unique_ptr<ViewerHomeState> createState() const;
+
+private:
+    ViewerSession *m_session;
+    ViewerFileActions m_files;
+};
+
+// The state of the screen: everything the views show is read from here and
+// recomputed from the session on every rebuild. Views bind to the properties
+// and re-read them on `rebuilt`; they decide nothing themselves.
+class ViewerHomeState : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ViewerHomeState)
+    QML_UNCREATABLE("Made by ViewerHome")
+
+    Q_PROPERTY(int screen READ screenIndex NOTIFY rebuilt)
+    Q_PROPERTY(QString screenName READ screenName NOTIFY rebuilt)
+    Q_PROPERTY(bool busy READ busy NOTIFY rebuilt)
+    Q_PROPERTY(QString fingerprint READ fingerprint NOTIFY rebuilt)
+    Q_PROPERTY(QString unlockLabel READ unlockLabel NOTIFY rebuilt)
+    Q_PROPERTY(QString dropZoneStatus READ dropZoneStatus NOTIFY rebuilt)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY rebuilt)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY rebuilt)
+    Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY rebuilt)
+    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY rebuilt)
+    Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY rebuilt)
+    Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QVariantList visibleChecks READ visibleChecks NOTIFY rebuilt)
+    Q_PROPERTY(QString detailsEyebrow READ detailsEyebrow CONSTANT)
+    Q_PROPERTY(bool showHowChecking READ showHowChecking NOTIFY rebuilt)
+    Q_PROPERTY(bool showChangedMeaning READ showChangedMeaning NOTIFY rebuilt)
+    Q_PROPERTY(bool showHowToCreate READ showHowToCreate NOTIFY rebuilt)
+    Q_PROPERTY(qvn::TextEditingState *passwordField READ passwordField CONSTANT)
+    Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY rebuilt)
+    Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY rebuilt)
+    Q_PROPERTY(QString mediaDescription READ mediaDescription NOTIFY rebuilt)
+    Q_PROPERTY(QString mediaKind READ mediaKind NOTIFY rebuilt)
+    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY rebuilt)
+    Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
+    Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
+    Q_PROPERTY(QObject *player READ playerObject NOTIFY rebuilt)
+    Q_PROPERTY(QString playerPath READ playerPath NOTIFY rebuilt)
+    Q_PROPERTY(bool playerInitialised READ playerInitialised NOTIFY rebuilt)
+    Q_PROPERTY(bool showVideo READ showVideo NOTIFY rebuilt)
+    Q_PROPERTY(bool showPlayingAudio READ showPlayingAudio NOTIFY rebuilt)
+    Q_PROPERTY(qreal videoAspect READ videoAspect NOTIFY rebuilt)
+
+public:
+    // Iteration counts above this make the unlock screen warn of a slow unlock.
+    static constexpr qint64 slowUnlockIterations = 10'000'000;
+    // Media longer than this shows a progress bar while it unlocks.
+    static constexpr qint64 progressBarMediaBytes = 64LL * 1024 * 1024;
+    // The longest side an image is decoded at.
+    static constexpr int maxImageDecodeSide = 2048;
+    // Content widths from this one on get two columns.
+    static constexpr qreal wideLayoutMinWidth = 980;
+
+    ViewerHomeState(ViewerSession &session, ViewerFileActions files, QObject *parent = nullptr);
+    ~ViewerHomeState() override;
+
+    // Lifecycle: listen to the session, take over the host's open requests,
+    // open a queued package; and the reverse.
+    void initState();
+    void dispose();
+    bool isAttached() const { return m_attached; }
+
+    ViewerSession &session() const { return *m_session; }
+    ViewerScreen screen() const;
+    std::optional<ViewerScreen> lastScreen() const { return m_lastScreen; }
+    QMediaPlayer *player() const { return m_player; }
+
+    int screenIndex() const { return int(screen()); }
+    QString screenName() const { return toString(screen()); }
+    bool busy() const;
+    QString fingerprint() const;
+    QString unlockLabel() const;
+    QString dropZoneStatus() const;
+    QString errorText() const;
+    bool hasError() const;
+    QString slowUnlockNotice() const;
+    bool cancelVisible() const;
+    bool progressVisible() const;
+    qreal progress() const;
+    QVariantList visibleChecks() const;
+    QString detailsEyebrow() const;
+    bool showHowChecking() const { return m_showHowChecking; }
+    bool showChangedMeaning() const { return m_showChangedMeaning; }
+    bool showHowToCreate() const { return m_showHowToCreate; }
+    TextEditingState *passwordField() const { return m_passwordField; }
+    bool hasMedia() const;
+    QString mediaTitle() const;
+    QString mediaDescription() const;
+    QString mediaKind() const;
+    QString mediaSource() const;
+    QString unsupportedMediaText() const;
+    int maxImageSide() const { return maxImageDecodeSide; }
+    QObject *playerObject() const;
+    QString playerPath() const { return m_playerPath.value_or(QString()); }
+    bool playerInitialised() const { return m_player && m_playerInitialised; }
+    bool showVideo() const;
+    bool showPlayingAudio() const;
+    qreal videoAspect() const;
+
+    // The column rule: two columns from 980 logical pixels on.
+    Q_INVOKABLE static bool isWide(qreal width) { return width >= wideLayoutMinWidth; }
+    // How a product label is joined to its text.
+    Q_INVOKABLE static QString productJoiner(const QString &label);
+    // "image", "video", "audio" or "other", on the type's leading characters.
+    static QString mediaKindFor(const QString &mime);
+    // The text of one check line.
+    static QString checkLineText(const ProofCheckResult &line);
+
+    // Style functions of the screen (each returns a new style).
+    static TextStyle _mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8), qreal spacing = 0.9);
+    static TextStyle _body(qreal size, const QColor &color = QColor::fromRgba(0xFFC8D0DC));
+    static TextStyle _strong(qreal size);
+    static TextStyle _headlineStyle();
+    static TextStyle _primaryLabelStyle();
+
+    // The actions the controls run. Each starts its operation and returns;
+    // a failure the session lets through is reported on the debug output.
+    Q_INVOKABLE void choosePackage();
+    Q_INVOKABLE void unlock();
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void done();
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void cancelUnlock();
+    Q_INVOKABLE void toggleHowChecking();
+    Q_INVOKABLE void toggleChangedMeaning();
+    Q_INVOKABLE void toggleHowToCreate();
+
+    // The operations behind them.
+    QCoro::Task<> _choosePackage();
+    QCoro::Task<> _unlock();
+    QCoro::Task<> _save();
+    QCoro::Task<> _done();
+    void _play(const QString &path, const QString &mime);
+    void _onSession();
+    void _releasePlayer();
+
+signals:
+    // The screen was rebuilt: every property may have changed.
+    void rebuilt();
+    // The screen content changed: the page list goes back to offset 0 at once.
+    void scrollToTop();
+    void progressChanged();
+
+private:
+    void _rebuild();
+    void _onPlayerStatus(QMediaPlayer *player);
+    void _onPlayerPicture(QMediaPlayer *player);
+    QCoro::Task<> _openPendingPath();
+    void _runDetached(QCoro::Task<> task, const char *action);
+    void _onProgress();
+
+    ViewerSession *m_session;
+    ViewerFileActions m_files;
+    TextEditingState *m_passwordField;
+    std::optional<ViewerScreen> m_lastScreen;
+    QPointer<QMediaPlayer> m_player;
+    std::optional<QString> m_playerPath;
+    bool m_playerInitialised = false;
+    qreal m_playerAspect = 0;
+    bool m_showHowChecking = true;
+    bool m_showChangedMeaning = true;
+    bool m_showHowToCreate = true;
+    bool m_attached = false;
+    bool m_disposed = false;
+    int m_unlocksRunning = 0;
+    qreal m_progress = 0;
+};
+
+} // namespace qvn

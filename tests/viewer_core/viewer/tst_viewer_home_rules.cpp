@@ -1,0 +1,113 @@
+#include "viewer/viewer_home.h"
+
+#include <QTest>
+
+using namespace qvn;
+
+class TestViewerHomeRules : public QObject {
+    Q_OBJECT
+private slots:
+    void columnRule_data();
+    void columnRule();
+    void productJoiner();
+    void checkLineText();
+    void mediaKind_data();
+    void mediaKind();
+    void styleFunctions();
+};
+
+void TestViewerHomeRules::columnRule_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("980 is wide") << 980.0 << true;
+    QTest::newRow("979.9 is stacked") << 979.9 << false;
+    QTest::newRow("1280") << 1280.0 << true;
+    QTest::newRow("900") << 900.0 << false;
+    QTest::newRow("0") << 0.0 << false;
+}
+
+void TestViewerHomeRules::columnRule()
+{
+    QFETCH(qreal, width);
+    QFETCH(bool, wide);
+    QCOMPARE(ViewerHomeState::isWide(width), wide);
+}
+
+void TestViewerHomeRules::productJoiner()
+{
+    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("On your phone:")), QStringLiteral(" "));
+    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("QuorvaneCam")), QStringLiteral(" — "));
+    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("Note: x")), QStringLiteral(" — "));
+}
+
+void TestViewerHomeRules::checkLineText()
+{
+    QCOMPARE(ViewerHomeState::checkLineText(ProofCheckLines::fileNotUnlocked()),
+             QStringLiteral("File — unchecked. The package did not unlock."));
+}
+
+void TestViewerHomeRules::mediaKind_data()
+{
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("image/png") << "image/png" << "image";
+    QTest::newRow("video/mp4") << "video/mp4" << "video";
+    QTest::newRow("audio/mpeg") << "audio/mpeg" << "audio";
+    QTest::newRow("application/pdf") << "application/pdf" << "other";
+    QTest::newRow("case-sensitive") << "Video/mp4" << "other";
+    QTest::newRow("leading characters only") << "x-video/mp4" << "other";
+    QTest::newRow("empty") << "" << "other";
+    QTest::newRow("bare prefix") << "image/" << "image";
+}
+
+void TestViewerHomeRules::mediaKind()
+{
+    QFETCH(QString, mime);
+    QFETCH(QString, kind);
+    QCOMPARE(ViewerHomeState::mediaKindFor(mime), kind);
+}
+
+void TestViewerHomeRules::styleFunctions()
+{
+    const TextStyle mono = ViewerHomeState::_mono(11);
+    QCOMPARE(mono.family, QStringLiteral("Space Mono"));
+    QCOMPARE(mono.size, 11.0);
+    QCOMPARE(mono.weight, 400);
+    QCOMPARE(mono.lineHeight, 1.25);
+    QCOMPARE(mono.letterSpacing, 0.9);
+    QCOMPARE(mono.color.rgba(), 0xFF8E98A8u);
+    const TextStyle eyebrow = ViewerHomeState::_mono(13, QColor::fromRgba(0xFF00D26A), 2.3);
+    QCOMPARE(eyebrow.letterSpacing, 2.3);
+    QCOMPARE(eyebrow.color.rgba(), 0xFF00D26Au);
+
+    const TextStyle body = ViewerHomeState::_body(14.5);
+    QCOMPARE(body.family, QStringLiteral("Inter"));
+    QCOMPARE(body.size, 14.5);
+    QCOMPARE(body.weight, 600);
+    QCOMPARE(body.lineHeight, 1.55);
+    QCOMPARE(body.letterSpacing, 0.1);
+    QCOMPARE(body.color.rgba(), 0xFFC8D0DCu);
+
+    const TextStyle strong = ViewerHomeState::_strong(15);
+    QCOMPARE(strong.size, 15.0);
+    QCOMPARE(strong.weight, 600);
+    QCOMPARE(strong.lineHeight, 1.4);
+    QCOMPARE(strong.color.rgba(), 0xFFFFFFFFu);
+
+    const TextStyle headline = ViewerHomeState::_headlineStyle();
+    QCOMPARE(headline.family, QStringLiteral("Inter"));
+    QCOMPARE(headline.size, 36.0);
+    QCOMPARE(headline.weight, 700);
+    QCOMPARE(headline.lineHeight, 1.12);
+    QCOMPARE(headline.letterSpacing, -0.7);
+
+    const TextStyle primary = ViewerHomeState::_primaryLabelStyle();
+    QCOMPARE(primary.size, 15.0);
+    QCOMPARE(primary.weight, 700);
+    QCOMPARE(primary.lineHeight, 1.4);
+    QCOMPARE(primary.letterSpacing, 0.1);
+}
+
+QTEST_GUILESS_MAIN(TestViewerHomeRules)
+#include "tst_viewer_home_rules.moc"
