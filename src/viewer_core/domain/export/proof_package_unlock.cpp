@@ -10,6 +10,7 @@
 #include "domain/export/media_naming.h"
 #include "domain/export/private_file.h"
 #include "domain/export/proof_sealed_inner.h"
+#include "domain/export/proof_v2_codec.h"
 #include "domain/file_system_error.h"
 
 #include <QFile>
@@ -125,8 +126,54 @@ QByteArray takeMedia(ByteSlice &&media) {
     return whole;
 }
 
-[[noreturn]] void version2NotWired() {
-    throw std::logic_error("version 2 unlock not wired yet");
+// Version 2 goes to the chunked codec: from the package file itself when the
+// preview came from one, otherwise from the container rebuilt with canonical
+// meta. The codec's three failure kinds become the package failures.
+ProofV2Unlock unlockVersion2(const QString &password, const ProofPackagePreview &preview,
+                             const std::optional<QString> &outputPath,
+                             const UnlockControl *control) {
+    const SecretKey key = deriveKey(preview.container, password, control);
+    try {
+        if (!preview.sourcePath)
+            return ProofV2Codec::unlock(key.view(), outputPath, preview.container.encode(),
+                                        std::nullopt, control);
+        return ProofV2Codec::unlock(key.view(), outputPath, std::nullopt, *preview.sourcePath,
+                                    control);
+    } catch (const ProofV2Exception &error) {
+        if (error.failure() == ProofV2Failure::password)
+            throw ProofPackagePasswordException();
+        if (error.failure() == ProofV2Failure::integrity)
+            throw ProofPackageIntegrityException();
+        throw ProofPackageFormatException(error.message());
+    }
+}
+
+UnlockedProofPackage unlockVersion2ToMemory(const QString &password,
+                                            const ProofPackagePreview &preview,
+                                            const UnlockControl *control) {
+    ProofV2Unlock result = unlockVersion2(password, preview, std::nullopt, control);
+    if (!result.mediaBytes)
+        throw ProofPackageFormatException(
+            QStringLiteral("In-memory unlock did not return media bytes."));
+    return UnlockedProofPackage{.preview = preview,
+                                .title = result.title,
+                                .description = result.description,
+                                .mediaBytes = std::move(*result.mediaBytes),
+                                .gpsLatitude = result.gpsLatitude,
+                                .gpsLongitude = result.gpsLongitude};
+}
+
+VerifiedProofMedia unlockVersion2ToFile(const QString &outputPath, const QString &password,
+                                        const ProofPackagePreview &preview,
+                                        const UnlockControl *control) {
+    const ProofV2Unlock result = unlockVersion2(password, preview, outputPath, control);
+    return VerifiedProofMedia{.preview = preview,
+                              .title = result.title,
+                              .description = result.description,
+                              .downloadName = result.downloadName,
+                              .path = outputPath,
+                              .gpsLatitude = result.gpsLatitude,
+                              .gpsLongitude = result.gpsLongitude};
 }
 
 // Decoding admits versions 1 and 2 only; this guards containers built in code.
@@ -142,7 +189,7 @@ UnlockedProofPackage ProofPackageRestorer::unlock(const QString &password,
                                                   const UnlockControl *control) const {
     const int version = preview.container.version();
     if (version == 2)
-        version2NotWired();
+        return unlockVersion2ToMemory(password, preview, control);
     if (version != 1)
         throw unsupportedVersion(version);
 
@@ -161,7 +208,7 @@ VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
                                                       const UnlockControl *control) const {
     const int version = preview.container.version();
     if (version == 2)
-        version2NotWired();
+        return unlockVersion2ToFile(outputPath, password, preview, control);
     if (version != 1)
         throw unsupportedVersion(version);
 
