@@ -61,7 +61,10 @@ QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRe
 {
     InspectOutcome outcome;
     try {
-        outcome.preview = co_await runOnWorker([restorer, path] { return restorer->inspectFile(path); });
+        // The work is named before it is awaited: GCC 12 destroys a closure
+        // temporary in a co_await expression twice.
+        auto inspect = [restorer, path] { return restorer->inspectFile(path); };
+        outcome.preview = co_await runOnWorker(std::move(inspect));
     } catch (const ProofPackageFormatException &e) {
         outcome.formatMessage = e.message();
     } catch (...) {
@@ -98,9 +101,12 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
 {
     UnlockOutcome outcome;
     try {
-        outcome.media = co_await runOnWorker([restorer, outputPath, password, preview, control] {
+        // The work is named before it is awaited: GCC 12 destroys a closure
+        // temporary in a co_await expression twice.
+        auto unlockToFile = [restorer, outputPath, password, preview, control] {
             return restorer->unlockToFile(outputPath, password, preview, control.get());
-        });
+        };
+        outcome.media = co_await runOnWorker(std::move(unlockToFile));
         outcome.end = UnlockEnd::unlocked;
     } catch (const ProofPackagePasswordException &) {
         outcome.end = UnlockEnd::password;
@@ -119,7 +125,8 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
 
 QCoro::Task<> deleteOnWorker(VerifiedProofMedia media)
 {
-    co_await runOnWorker([media = std::move(media)] { media.deleteMedia(); });
+    auto remove = [media = std::move(media)] { media.deleteMedia(); }; // named: see inspectOnWorker
+    co_await runOnWorker(std::move(remove));
 }
 
 // The File and Signature lines of a successful unlock, then the Public record line.
@@ -372,7 +379,8 @@ QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath)
     if (!m_verifiedMedia)
         throw std::logic_error("Unlock a package before saving media.");
     const QString source = m_verifiedMedia->path;
-    co_await runOnWorker([source, destinationPath] { copyReplacing(source, destinationPath); });
+    auto copy = [source, destinationPath] { copyReplacing(source, destinationPath); }; // named: see inspectOnWorker
+    co_await runOnWorker(std::move(copy));
 }
 
 void ViewerSession::cancelUnlock()
