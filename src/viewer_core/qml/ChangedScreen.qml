@@ -6,7 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "changedScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: "CHANGED"; tint: Theme.changedColor },
         Gap { size: 16 },
         Headline { text: "This copy does not match its Quorvane record."; Accessible.name: "Verdict: " + text },
@@ -41,7 +41,7 @@ ScreenLayout {
         }
     ]
 
-    right: [
+    rightContent: [
         Ring {
             objectName: "ring"
             lineColor: Theme.changedColor

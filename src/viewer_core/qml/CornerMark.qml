@@ -8,19 +8,19 @@ Item {
     property int corner: 0
     width: 18
     height: 18
-    readonly property bool right: corner === 1 || corner === 2
-    readonly property bool bottom: corner === 2 || corner === 3
+    readonly property bool atRight: corner === 1 || corner === 2
+    readonly property bool atBottom: corner === 2 || corner === 3
 
     Rectangle {
         width: 18
         height: 2
-        y: root.bottom ? 16 : 0
+        y: root.atBottom ? 16 : 0
         color: Theme.primary
     }
     Rectangle {
         width: 2
         height: 18
-        x: root.right ? 16 : 0
+        x: root.atRight ? 16 : 0
         color: Theme.primary
     }
 }

@@ -6,7 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "detailsScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: screen.home.detailsEyebrow; tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
         Column {

@@ -6,7 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "matchScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: "MATCH"; tint: Theme.matchColor },
         Gap { size: 16 },
         Headline { text: "This copy matches its Quorvane record."; Accessible.name: "Verdict: " + text },
@@ -40,7 +40,7 @@ ScreenLayout {
         MediaPanel { home: screen.home }
     ]
 
-    right: [
+    rightContent: [
         Ring {
             objectName: "ring"
             lineColor: Theme.matchColor

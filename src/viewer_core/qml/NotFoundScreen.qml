@@ -6,7 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "notFoundScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: "NOT FOUND"; tint: Theme.notFoundColor; hollow: true },
         Gap { size: 16 },
         Headline { text: "No Quorvane record found for this .qvnproof."; Accessible.name: "Verdict: " + text },
@@ -47,7 +47,7 @@ ScreenLayout {
         }
     ]
 
-    right: [
+    rightContent: [
         Ring {
             objectName: "ring"
             lineColor: Theme.notFoundColor

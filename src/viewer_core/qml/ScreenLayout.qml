@@ -6,8 +6,8 @@ import Quorvane.Viewer
 Item {
     id: root
     required property var home
-    property alias left: leftColumn.data
-    property alias right: rightColumn.data
+    property alias leftContent: leftColumn.data
+    property alias rightContent: rightColumn.data
 
     readonly property bool wide: home.isWide(width)
     readonly property real side: wide ? 72 : 28

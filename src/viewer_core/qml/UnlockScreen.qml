@@ -7,7 +7,7 @@ ScreenLayout {
     id: screen
     objectName: "unlockScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: "FREE VIEWER"; tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
         Headline { text: "Check a Quorvane" },
@@ -88,7 +88,7 @@ ScreenLayout {
         }
     ]
 
-    right: [
+    rightContent: [
         DropZone { home: screen.home }
     ]
 }

@@ -6,7 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "welcomeScreen"
 
-    left: [
+    leftContent: [
         Eyebrow { objectName: "eyebrow"; text: "FREE VIEWER"; tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
         Headline { text: "What if the file everyone trusts isn't the original?" },
@@ -42,7 +42,7 @@ ScreenLayout {
         }
     ]
 
-    right: [
+    rightContent: [
         DropZone { home: screen.home },
         Gap { size: 20; visible: screen.home.showHowChecking },
         Card {
