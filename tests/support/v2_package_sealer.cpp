@@ -25,8 +25,8 @@ namespace {
 }
 
 // Writes the frame (L | nonce | tag | ciphertext) into `frame`.
-void sealFrame(const QByteArray &key, const QByteArray &nonce, const QByteArray &aad, QByteArrayView plaintext,
-               QByteArray &frame) {
+void sealFrame(const QByteArray &key, const QByteArray &nonce, const QByteArray &aad,
+               QByteArrayView plaintext, QByteArray &frame) {
     const GcmSealed sealed = sealAesGcm(key, nonce, aad, plaintext);
     frame.resize(32);
     qToBigEndian<quint32>(quint32(plaintext.size()), frame.data());
@@ -38,11 +38,13 @@ void sealFrame(const QByteArray &key, const QByteArray &nonce, const QByteArray 
 QByteArray sha256(QByteArrayView bytes) {
     unsigned char digest[32];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1) die("SHA-256");
+    if (EVP_Digest(bytes.data(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+        die("SHA-256");
     return QByteArray(reinterpret_cast<const char *>(digest), 32);
 }
 
-QByteArray metaBytesFor(qint64 mediaLength, const QString &mediaSha256, const V2SealOptions &options) {
+QByteArray metaBytesFor(qint64 mediaLength, const QString &mediaSha256,
+                        const V2SealOptions &options) {
     ProofContainerMeta meta;
     meta.v = 2;
     meta.kdf.iterations = options.iterations;
@@ -58,7 +60,8 @@ QByteArray metaBytesFor(qint64 mediaLength, const QString &mediaSha256, const V2
     chunking.chunks = ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes);
     meta.chunking = chunking;
     QByteArray bytes = meta.toCanonicalJson().toUtf8();
-    if (options.nonCanonicalMeta) bytes.insert(1, ' ');
+    if (options.nonCanonicalMeta)
+        bytes.insert(1, ' ');
     return bytes;
 }
 
@@ -80,22 +83,27 @@ struct FramePlan {
     QByteArray metaDigest;
 
     qint64 offsetOf(qint64 index) const { return index == 0 ? 0 : plainChunkBytes * (index - 1); }
-    qint64 spanOf(qint64 index) const { return std::min(plainChunkBytes, mediaLength - offsetOf(index)); }
+    qint64 spanOf(qint64 index) const {
+        return std::min(plainChunkBytes, mediaLength - offsetOf(index));
+    }
 };
 
 FramePlan planFor(qint64 mediaLength, const QByteArray &metaBytes, const V2SealOptions &options) {
-    return FramePlan{ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes), options.plainChunkBytes,
-                     mediaLength, sha256(metaBytes)};
+    return FramePlan{ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes),
+                     options.plainChunkBytes, mediaLength, sha256(metaBytes)};
 }
 
 void sealChunk(const QByteArray &key, const FramePlan &plan, qint64 index, QByteArrayView plaintext,
                const V2SealOptions &options, QByteArray &frame) {
     const bool metadata = index == 0;
-    const QByteArray aad = ProofV2Codec::aadFor(plan.chunkCount, index, metadata ? 0 : 1, plan.metaDigest,
-                                                plaintext.size(), plan.offsetOf(index));
+    const QByteArray aad =
+        ProofV2Codec::aadFor(plan.chunkCount, index, metadata ? 0 : 1, plan.metaDigest,
+                             plaintext.size(), plan.offsetOf(index));
     sealFrame(key, ProofV2Codec::counterNonce(index), aad, plaintext, frame);
-    if (options.flipCiphertextByteInChunk == index && frame.size() > 32) frame[frame.size() - 1] ^= 0x01;
-    if (options.editFrame) options.editFrame(index, frame);
+    if (options.flipCiphertextByteInChunk == index && frame.size() > 32)
+        frame[frame.size() - 1] ^= 0x01;
+    if (options.editFrame)
+        options.editFrame(index, frame);
 }
 
 } // namespace
@@ -104,9 +112,9 @@ QByteArray deriveV2Key(const V2SealOptions &options) {
     QByteArray key(32, Qt::Uninitialized);
     const QByteArray password = options.password.toUtf8();
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(options.salt.constData()), int(options.salt.size()),
-                          int(std::max<qint64>(1, options.iterations)), EVP_sha256(), 32,
-                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+                          reinterpret_cast<const unsigned char *>(options.salt.constData()),
+                          int(options.salt.size()), int(std::max<qint64>(1, options.iterations)),
+                          EVP_sha256(), 32, reinterpret_cast<unsigned char *>(key.data())) != 1)
         die("PBKDF2 failed");
     return key;
 }
@@ -122,20 +130,24 @@ SealedV2 sealV2(const QByteArray &media, const V2SealOptions &options) {
     SealedV2 sealed;
     sealed.media = media;
     sealed.key = deriveV2Key(options);
-    sealed.metaBytes =
-        metaBytesFor(media.size(), options.mediaSha256.value_or(QString::fromLatin1(sha256(media).toHex())), options);
+    sealed.metaBytes = metaBytesFor(
+        media.size(), options.mediaSha256.value_or(QString::fromLatin1(sha256(media).toHex())),
+        options);
     const FramePlan plan = planFor(media.size(), sealed.metaBytes, options);
     QList<QByteArray> frames;
     for (qint64 index = 0; index < plan.chunkCount; ++index) {
-        const QByteArrayView plaintext = index == 0 ? QByteArrayView(options.sealedMetadata)
-                                                    : QByteArrayView(media).sliced(plan.offsetOf(index), plan.spanOf(index));
+        const QByteArrayView plaintext =
+            index == 0 ? QByteArrayView(options.sealedMetadata)
+                       : QByteArrayView(media).sliced(plan.offsetOf(index), plan.spanOf(index));
         QByteArray frame;
         sealChunk(sealed.key, plan, index, plaintext, options, frame);
         frames.append(frame);
     }
-    if (options.swapFrames) frames.swapItemsAt(options.swapFrames->first, options.swapFrames->second);
+    if (options.swapFrames)
+        frames.swapItemsAt(options.swapFrames->first, options.swapFrames->second);
     sealed.bytes = headerFor(sealed.metaBytes);
-    for (const QByteArray &frame : frames) sealed.bytes.append(frame);
+    for (const QByteArray &frame : frames)
+        sealed.bytes.append(frame);
     sealed.bytes.append(options.trailingBytes);
     return sealed;
 }
@@ -161,9 +173,11 @@ const QByteArray &randomBlock() {
 // Generated media chunk `index` (1-based, as in the package) of `span` bytes.
 void fillGeneratedChunk(qint64 index, qint64 span, QByteArray &chunk) {
     chunk.resize(span);
-    std::memcpy(chunk.data(), randomBlock().constData(), size_t(std::min<qint64>(span, randomBlock().size())));
+    std::memcpy(chunk.data(), randomBlock().constData(),
+                size_t(std::min<qint64>(span, randomBlock().size())));
     for (qint64 at = randomBlock().size(); at < span; at += randomBlock().size())
-        std::memcpy(chunk.data() + at, randomBlock().constData(), size_t(std::min<qint64>(span - at, randomBlock().size())));
+        std::memcpy(chunk.data() + at, randomBlock().constData(),
+                    size_t(std::min<qint64>(span - at, randomBlock().size())));
     quint64 stamp = quint64(index);
     std::memcpy(chunk.data(), &stamp, size_t(std::min<qint64>(span, 8)));
 }
@@ -187,7 +201,8 @@ SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealO
     QByteArray chunk;
     {
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) die("SHA-256");
+        if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)
+            die("SHA-256");
         for (qint64 index = 1, at = 0; at < mediaLength; ++index, at += options.plainChunkBytes) {
             fillGeneratedChunk(index, std::min(options.plainChunkBytes, mediaLength - at), chunk);
             EVP_DigestUpdate(ctx, chunk.constData(), size_t(chunk.size()));
@@ -195,14 +210,18 @@ SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealO
         unsigned char digest[32];
         EVP_DigestFinal_ex(ctx, digest, nullptr);
         EVP_MD_CTX_free(ctx);
-        result.mediaSha256 = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 32).toHex());
+        result.mediaSha256 =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 32).toHex());
     }
-    const QByteArray metaBytes = metaBytesFor(mediaLength, options.mediaSha256.value_or(result.mediaSha256), options);
+    const QByteArray metaBytes =
+        metaBytesFor(mediaLength, options.mediaSha256.value_or(result.mediaSha256), options);
     const FramePlan plan = planFor(mediaLength, metaBytes, options);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) die("cannot create the package file");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        die("cannot create the package file");
     auto put = [&file](const QByteArray &bytes) {
-        if (file.write(bytes) != bytes.size()) die("cannot write the package file");
+        if (file.write(bytes) != bytes.size())
+            die("cannot write the package file");
     };
     put(headerFor(metaBytes));
     QByteArray frame;
@@ -216,7 +235,8 @@ SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealO
         put(frame);
     }
     put(options.trailingBytes);
-    if (!file.flush()) die("cannot flush the package file");
+    if (!file.flush())
+        die("cannot flush the package file");
     return result;
 }
 

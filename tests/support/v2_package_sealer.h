@@ -29,8 +29,9 @@ struct V2SealOptions {
     // Damage, applied in this order after sealing.
     std::optional<qint64> flipCiphertextByteInChunk; // flips the last ciphertext byte of frame i
     std::optional<std::pair<qint64, qint64>> swapFrames;
-    bool nonCanonicalMeta = false; // a space after the meta's "{"; chunks still bind the stored bytes
-    QByteArray trailingBytes;      // appended after the last frame
+    bool nonCanonicalMeta =
+        false;                // a space after the meta's "{"; chunks still bind the stored bytes
+    QByteArray trailingBytes; // appended after the last frame
     // Last word on each encoded frame (length, nonce, tag, ciphertext), by chunk index.
     std::function<void(qint64 index, QByteArray &frame)> editFrame;
 };
@@ -63,6 +64,7 @@ struct SealedV2File {
     QByteArray key;
     QString mediaSha256;
 };
-SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength, const V2SealOptions &options = {});
+SealedV2File sealV2ToFile(const QString &path, qint64 mediaLength,
+                          const V2SealOptions &options = {});
 
 } // namespace qvn::test

@@ -3,9 +3,9 @@
 #include "core/crypto/cipher_engine_io.h"
 #include "core/crypto/sha256.h"
 #include "domain/errors.h"
+#include "domain/export/proof_v2_hash_stage.h"
 #include "domain/export/proof_v2_media_sink.h"
 #include "domain/export/proof_v2_source.h"
-#include "domain/export/proof_v2_hash_stage.h"
 #include "domain/export/unlock_control.h"
 #include "domain/json_value_reader.h"
 
@@ -44,8 +44,8 @@ struct ProofV2Codec::Layout {
     QByteArray metaDigest;
 };
 
-QByteArray ProofV2Codec::aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chunkKind, QByteArrayView metaSha256,
-                                qint64 plainLength, qint64 plainOffset) {
+QByteArray ProofV2Codec::aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chunkKind,
+                                QByteArrayView metaSha256, qint64 plainLength, qint64 plainOffset) {
     if (metaSha256.size() != 32)
         throw InvalidArgumentError(QStringLiteral("metaSha256"), QString::number(metaSha256.size()),
                                    QStringLiteral("meta SHA-256 must be 32 bytes."));
@@ -67,10 +67,13 @@ QByteArray ProofV2Codec::counterNonce(qint64 index) {
     return QByteArray(nonce.data(), nonceLength);
 }
 
-QByteArray ProofV2Codec::sha256Bytes(QByteArrayView bytes) { return Sha256::digest(bytes); }
+QByteArray ProofV2Codec::sha256Bytes(QByteArrayView bytes) {
+    return Sha256::digest(bytes);
+}
 
 bool ProofV2Codec::_sameBytes(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0;
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0;
 }
 
 ProofV2Codec::Header ProofV2Codec::_readHeader(ProofV2Source &source) {
@@ -83,7 +86,8 @@ ProofV2Codec::Header ProofV2Codec::_readHeader(ProofV2Source &source) {
     const qint64 metaLength = qFromBigEndian<quint32>(head.data() + 10);
     const ByteSlice metaBytes = source.take(ProofContainer::headerLength, metaLength, metaBuffer);
     ProofContainerMeta meta = _parseMeta(metaBytes.view());
-    if (version != 2 || meta.v != 2 || !meta.chunking) failFormat("Proof package version does not match its meta.");
+    if (version != 2 || meta.v != 2 || !meta.chunking)
+        failFormat("Proof package version does not match its meta.");
     try {
         meta.chunking->validate(meta.media.len);
     } catch (const FormatError &error) {
@@ -99,14 +103,17 @@ ProofContainerMeta ProofV2Codec::_parseMeta(QByteArrayView metaBytes) {
     } catch (const FormatError &) {
         failFormat("Proof package meta is not JSON.");
     }
-    if (!json.isObject()) failFormat("Proof package meta is not an object.");
+    if (!json.isObject())
+        failFormat("Proof package meta is not an object.");
     return ProofContainerMeta::fromJson(json.toObject());
 }
 
-ProofV2Codec::Frame ProofV2Codec::_readFrame(ProofV2Source &source, qint64 offset, FrameBuffers &buffers) {
+ProofV2Codec::Frame ProofV2Codec::_readFrame(ProofV2Source &source, qint64 offset,
+                                             FrameBuffers &buffers) {
     const ByteSlice head = source.take(offset, frameHeaderLength, buffers.head);
     const qint64 length = qFromBigEndian<quint32>(head.data());
-    if (length > maxChunkCiphertext) failFormat("Chunk ciphertext is larger than the v2 maximum.");
+    if (length > maxChunkCiphertext)
+        failFormat("Chunk ciphertext is larger than the v2 maximum.");
     Frame frame;
     frame.ciphertext = source.take(offset + frameHeaderLength, length, buffers.ciphertext);
     frame.nonce = head.mid(4, nonceLength);
@@ -118,30 +125,36 @@ ProofV2Codec::Frame ProofV2Codec::_readFrame(ProofV2Source &source, qint64 offse
 qint64 ProofV2Codec::_expectedLength(const Layout &layout, qint64 index, const Frame &frame) {
     const qint64 length = frame.ciphertext.size();
     if (index == 0) {
-        if (length > maxSealedMetadata) failFormat("Sealed metadata chunk exceeds the v2 limit.");
+        if (length > maxSealedMetadata)
+            failFormat("Sealed metadata chunk exceeds the v2 limit.");
         return length;
     }
-    const qint64 span = std::min(layout.plainChunkBytes, layout.mediaLength - layout.plainChunkBytes * (index - 1));
-    if (length != span) failFormat("Chunk length does not match the declared media span.");
+    const qint64 span =
+        std::min(layout.plainChunkBytes, layout.mediaLength - layout.plainChunkBytes * (index - 1));
+    if (length != span)
+        failFormat("Chunk length does not match the declared media span.");
     return span;
 }
 
 // Opens one frame into `plaintext` (resized, storage reused). Whatever goes
 // wrong here is the chunk's own failure: a wrong key at chunk 0, damage after it.
-void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expectedLength, const Frame &frame,
-                              QByteArrayView key, QByteArray &plaintext) {
+void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
+                              const Frame &frame, QByteArrayView key, QByteArray &plaintext) {
     try {
         const bool metadata = index == 0;
-        const QByteArray aad =
-            aadFor(layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind, layout.metaDigest,
-                   expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
+        const QByteArray aad = aadFor(
+            layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind,
+            layout.metaDigest, expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
         plaintext.resize(expectedLength);
-        CipherEngine::openChunk(aad, frame.ciphertext.view(), key, frame.tag.view(), frame.nonce.view(),
-                                std::span<char>(plaintext.data(), static_cast<size_t>(plaintext.size())));
+        CipherEngine::openChunk(
+            aad, frame.ciphertext.view(), key, frame.tag.view(), frame.nonce.view(),
+            std::span<char>(plaintext.data(), static_cast<size_t>(plaintext.size())));
     } catch (...) {
         if (index == 0)
-            throw ProofV2Exception(ProofV2Failure::password, QStringLiteral("The password did not unlock this package."));
-        throw ProofV2Exception(ProofV2Failure::integrity, QStringLiteral("A media chunk failed authentication."));
+            throw ProofV2Exception(ProofV2Failure::password,
+                                   QStringLiteral("The password did not unlock this package."));
+        throw ProofV2Exception(ProofV2Failure::integrity,
+                               QStringLiteral("A media chunk failed authentication."));
     }
 }
 
@@ -151,8 +164,8 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
 // causes them, exactly as if the steps ran one after another.
 InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                     ProofV2MediaSink &sink, const UnlockControl *control) {
-    const Layout layout{header.meta.chunking->chunks, header.meta.chunking->plain_chunk_bytes, header.meta.media.len,
-                        sha256Bytes(header.metaBytes.view())};
+    const Layout layout{header.meta.chunking->chunks, header.meta.chunking->plain_chunk_bytes,
+                        header.meta.media.len, sha256Bytes(header.metaBytes.view())};
     InnerMeta inner;
     FrameBuffers buffers;
     QByteArray plaintexts[2];
@@ -178,24 +191,28 @@ InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header,
         }
         reportProgress(control, done, layout.mediaLength);
     }
-    if (source.readTrailing(offset)) failFormat("Proof package has trailing bytes after the last chunk.");
+    if (source.readTrailing(offset))
+        failFormat("Proof package has trailing bytes after the last chunk.");
     _checkDigest(header, hashing.finish());
     return inner;
 }
 
 void ProofV2Codec::_checkDigest(const Header &header, const QString &mediaDigest) {
     if (mediaDigest != header.meta.media.sha256.trimmed().toLower())
-        throw ProofV2Exception(ProofV2Failure::integrity,
-                               QStringLiteral("The unlocked media does not match the fingerprint in this package."));
+        throw ProofV2Exception(
+            ProofV2Failure::integrity,
+            QStringLiteral("The unlocked media does not match the fingerprint in this package."));
 }
 
 ProofV2Unlock ProofV2Codec::unlock(QByteArrayView key, const std::optional<QString> &outputPath,
                                    const std::optional<QByteArray> &containerBytes,
-                                   const std::optional<QString> &containerPath, const UnlockControl *control) {
+                                   const std::optional<QString> &containerPath,
+                                   const UnlockControl *control) {
     if (containerBytes.has_value() == containerPath.has_value())
-        throw InvalidArgumentError(QString(), QString(), QStringLiteral("Pass container bytes or a container path."));
-    ProofV2Source source =
-        containerBytes ? ProofV2Source::fromBytes(*containerBytes) : ProofV2Source::openFile(*containerPath);
+        throw InvalidArgumentError(QString(), QString(),
+                                   QStringLiteral("Pass container bytes or a container path."));
+    ProofV2Source source = containerBytes ? ProofV2Source::fromBytes(*containerBytes)
+                                          : ProofV2Source::openFile(*containerPath);
     const Header header = _readHeader(source);
     if (!_sameBytes(header.meta.toCanonicalJson().toUtf8(), header.metaBytes.view()))
         failFormat("Proof package meta is not canonical.");
@@ -206,7 +223,7 @@ ProofV2Unlock ProofV2Codec::unlock(QByteArrayView key, const std::optional<QStri
     const InnerMeta inner = _openChunks(source, header, key, *sink, control);
     std::optional<QByteArray> media = sink->finish();
     source.close();
-    return ProofV2Unlock{inner.title,        inner.description,  inner.downloadName,
+    return ProofV2Unlock{inner.title,      inner.description, inner.downloadName,
                          std::move(media), inner.gpsLatitude, inner.gpsLongitude};
 }
 

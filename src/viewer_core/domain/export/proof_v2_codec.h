@@ -79,8 +79,8 @@ public:
 
     // The 63 bytes of authenticated data of one chunk. Raises InvalidArgumentError
     // "meta SHA-256 must be 32 bytes." for a digest of another length.
-    static QByteArray aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chunkKind, QByteArrayView metaSha256,
-                             qint64 plainLength, qint64 plainOffset);
+    static QByteArray aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chunkKind,
+                             QByteArrayView metaSha256, qint64 plainLength, qint64 plainOffset);
     // The counter nonce of chunk `index`: four zero bytes, then the index as 64-bit big-endian.
     static QByteArray counterNonce(qint64 index);
     static QByteArray sha256Bytes(QByteArrayView bytes);
@@ -95,7 +95,8 @@ public:
     // `control` is cancelled; other failures pass through.
     static ProofV2Unlock unlock(QByteArrayView key, const std::optional<QString> &outputPath,
                                 const std::optional<QByteArray> &containerBytes,
-                                const std::optional<QString> &containerPath, const UnlockControl *control = nullptr);
+                                const std::optional<QString> &containerPath,
+                                const UnlockControl *control = nullptr);
 
 private:
     struct Header {
@@ -125,8 +126,8 @@ private:
     static InnerMeta _openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                  ProofV2MediaSink &sink, const UnlockControl *control);
     static qint64 _expectedLength(const Layout &layout, qint64 index, const Frame &frame);
-    static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength, const Frame &frame,
-                           QByteArrayView key, QByteArray &plaintext);
+    static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
+                           const Frame &frame, QByteArrayView key, QByteArray &plaintext);
     static void _checkDigest(const Header &header, const QString &mediaDigest);
 };
 

@@ -12,22 +12,26 @@ InnerMeta decodeInnerMeta(QByteArrayView plaintext) {
     try {
         json = json::parseStrictJson(plaintext);
     } catch (const FormatError &) {
-        throw ProofV2Exception(ProofV2Failure::format, QStringLiteral("Sealed metadata is not JSON."));
+        throw ProofV2Exception(ProofV2Failure::format,
+                               QStringLiteral("Sealed metadata is not JSON."));
     }
     if (!json.isObject())
-        throw ProofV2Exception(ProofV2Failure::format, QStringLiteral("Sealed metadata is not an object."));
+        throw ProofV2Exception(ProofV2Failure::format,
+                               QStringLiteral("Sealed metadata is not an object."));
     const QJsonObject object = json.toObject();
 
     InnerMeta inner;
-    const auto reading = DeviceGpsReading::tryParse(json::textIfString(object, QStringLiteral("gps_latitude")),
-                                                    json::textIfString(object, QStringLiteral("gps_longitude")));
+    const auto reading =
+        DeviceGpsReading::tryParse(json::textIfString(object, QStringLiteral("gps_latitude")),
+                                   json::textIfString(object, QStringLiteral("gps_longitude")));
     if (reading) {
         inner.gpsLatitude = reading->latitude;
         inner.gpsLongitude = reading->longitude;
     }
     inner.title = json::textOr(object, QStringLiteral("title"), QString());
     inner.description = json::textOr(object, QStringLiteral("description"), QString());
-    inner.downloadName = json::textOr(object, QStringLiteral("download_name"), InnerMeta::defaultDownloadName());
+    inner.downloadName =
+        json::textOr(object, QStringLiteral("download_name"), InnerMeta::defaultDownloadName());
     return inner;
 }
 

@@ -35,52 +35,64 @@ ProofV2Source ProofV2Source::openFile(const QString &path) {
     ProofV2Source source;
     source.m_file = std::make_unique<QFile>(path);
     if (!source.m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open %1: %2").arg(path, source.m_file->errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                     .arg(path, source.m_file->errorString())
+                                     .toStdString());
     return source;
 }
 
-qint64 ProofV2Source::knownSize() const { return m_file ? std::max<qint64>(0, m_file->size()) : m_bytes.size(); }
+qint64 ProofV2Source::knownSize() const {
+    return m_file ? std::max<qint64>(0, m_file->size()) : m_bytes.size();
+}
 
 ByteSlice ProofV2Source::take(qint64 offset, qint64 count, QByteArray &buffer) {
     if (m_file) {
         _readExact(count, buffer);
         return ByteSlice(buffer, 0, count);
     }
-    if (offset < 0 || count < 0 || offset > m_bytes.size() || count > m_bytes.size() - offset) failTruncated();
+    if (offset < 0 || count < 0 || offset > m_bytes.size() || count > m_bytes.size() - offset)
+        failTruncated();
     return ByteSlice(m_bytes, offset, count);
 }
 
 // Asks for the missing bytes until all have arrived; a read that returns
 // nothing ends the loop.
 void ProofV2Source::_readExact(qint64 count, QByteArray &buffer) {
-    if (!m_file->isOpen()) throw std::logic_error("Package file is closed.");
+    if (!m_file->isOpen())
+        throw std::logic_error("Package file is closed.");
     buffer.resize(std::min(count, readStep));
     qint64 got = 0;
     while (got < count) {
-        if (got == buffer.size()) buffer.resize(std::min(count, buffer.size() * 2));
+        if (got == buffer.size())
+            buffer.resize(std::min(count, buffer.size() * 2));
         const qint64 n = m_file->read(buffer.data() + got, buffer.size() - got);
         if (n < 0)
-            throw std::runtime_error(
-                QStringLiteral("Cannot read %1: %2").arg(m_file->fileName(), m_file->errorString()).toStdString());
-        if (n == 0) break;
+            throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                         .arg(m_file->fileName(), m_file->errorString())
+                                         .toStdString());
+        if (n == 0)
+            break;
         got += n;
     }
-    if (got < count) failTruncated();
+    if (got < count)
+        failTruncated();
 }
 
 bool ProofV2Source::readTrailing(qint64 offset) {
-    if (!m_file) return offset != m_bytes.size();
+    if (!m_file)
+        return offset != m_bytes.size();
     char byte = 0;
     const qint64 n = m_file->read(&byte, 1);
     if (n < 0)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2").arg(m_file->fileName(), m_file->errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                     .arg(m_file->fileName(), m_file->errorString())
+                                     .toStdString());
     return n == 1;
 }
 
 void ProofV2Source::close() {
-    if (m_file) m_file->close();
+    if (m_file)
+        m_file->close();
 }
 
 } // namespace qvn

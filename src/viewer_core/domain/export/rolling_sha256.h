@@ -30,7 +30,8 @@ public:
     // The hash cannot be fed afterwards.
     QString close() {
         const QString hex = m_hash.finishHex();
-        if (m_capture) m_capture->receive(hex);
+        if (m_capture)
+            m_capture->receive(hex);
         return hex;
     }
 

@@ -46,7 +46,8 @@ QString outcomeOf(const std::function<void()> &unlock) {
 
 int modeOf(const QString &path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
     return int(info.st_mode & 07777);
 }
 
@@ -71,9 +72,12 @@ class TestProofPackageUnlockV2 : public QObject {
     const ProofPackageRestorer m_restorer = makeRestorer();
 
     // A preview of the package from its file (kept in `dir`), or from its bytes.
-    ProofPackagePreview previewOf(const QTemporaryDir &dir, const QByteArray &package, bool fromFile) const {
-        if (!fromFile) return ProofPackageRestorer::inspect(package);
-        return m_restorer.inspectFile(test::writeFile(dir, QStringLiteral("package.qvnproof"), package));
+    ProofPackagePreview previewOf(const QTemporaryDir &dir, const QByteArray &package,
+                                  bool fromFile) const {
+        if (!fromFile)
+            return ProofPackageRestorer::inspect(package);
+        return m_restorer.inspectFile(
+            test::writeFile(dir, QStringLiteral("package.qvnproof"), package));
     }
 
 private slots:
@@ -88,7 +92,8 @@ private slots:
         const SealedV2 sealed = test::sealV2(test::generatedMedia(3500, 1000), smallChunks());
         const ProofPackagePreview preview = previewOf(dir, sealed.bytes, fromFile);
         const QString output = dir.filePath(QStringLiteral("verified.bin"));
-        const VerifiedProofMedia verified = m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"), preview);
+        const VerifiedProofMedia verified = m_restorer.unlockToFile(
+            output, QStringLiteral("correct horse battery staple"), preview);
         QCOMPARE(verified.path, output);
         QCOMPARE(verified.title, QStringLiteral("Harbour"));
         QCOMPARE(verified.description, QStringLiteral("At dawn"));
@@ -104,7 +109,8 @@ private slots:
         QTemporaryDir dir;
         const SealedV2 sealed = test::sealV2(test::generatedMedia(3500, 1000), smallChunks());
         const ProofPackagePreview preview = previewOf(dir, sealed.bytes, fromFile);
-        const UnlockedProofPackage unlocked = m_restorer.unlock(QStringLiteral("correct horse battery staple"), preview);
+        const UnlockedProofPackage unlocked =
+            m_restorer.unlock(QStringLiteral("correct horse battery staple"), preview);
         QCOMPARE(unlocked.mediaBytes, sealed.media);
         QCOMPARE(unlocked.title, QStringLiteral("Harbour"));
         QCOMPARE(unlocked.description, QStringLiteral("At dawn"));
@@ -125,15 +131,19 @@ private slots:
             return test::sealV2(media, options).bytes;
         };
         const QString right = QStringLiteral("correct horse battery staple");
-        QTest::newRow("wrong password") << seal([](auto &) {}) << QStringLiteral("wrong") << "password";
-        QTest::newRow("damaged chunk 2") << seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }) << right
-                                         << "integrity";
+        QTest::newRow("wrong password")
+            << seal([](auto &) {}) << QStringLiteral("wrong") << "password";
+        QTest::newRow("damaged chunk 2")
+            << seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }) << right << "integrity";
         QTest::newRow("other fingerprint")
-            << seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('1')); }) << right << "integrity";
-        QTest::newRow("trailing byte") << seal([](auto &o) { o.trailingBytes = "x"; }) << right
-                                       << "format: Proof package has trailing bytes after the last chunk.";
-        QTest::newRow("swapped frames") << seal([](auto &o) { o.swapFrames = {{1, 2}}; }) << right
-                                        << "format: Chunk nonce does not match the v2 counter.";
+            << seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('1')); }) << right
+            << "integrity";
+        QTest::newRow("trailing byte")
+            << seal([](auto &o) { o.trailingBytes = "x"; }) << right
+            << "format: Proof package has trailing bytes after the last chunk.";
+        QTest::newRow("swapped frames") << seal([](auto &o) {
+            o.swapFrames = {{1, 2}};
+        }) << right << "format: Chunk nonce does not match the v2 counter.";
     }
     void failures() {
         QFETCH(QByteArray, package);
@@ -145,7 +155,8 @@ private slots:
             const QString output = dir.filePath(QStringLiteral("out/verified.bin"));
             QVERIFY(QDir().mkpath(QFileInfo(output).path()));
             QCOMPARE(outcomeOf([&] { m_restorer.unlockToFile(output, typed, preview); }), outcome);
-            QVERIFY(QDir(QFileInfo(output).path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+            QVERIFY(QDir(QFileInfo(output).path())
+                        .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
             QCOMPARE(outcomeOf([&] { m_restorer.unlock(typed, preview); }), outcome);
         }
     }
@@ -163,7 +174,8 @@ private slots:
         const ProofPackagePreview fromBytes = previewOf(dir, sealed.bytes, false);
         QCOMPARE(outcomeOf([&] { m_restorer.unlock(right, fromFile); }),
                  QStringLiteral("format: Proof package meta is not canonical."));
-        QCOMPARE(outcomeOf([&] { m_restorer.unlock(right, fromBytes); }), QStringLiteral("password"));
+        QCOMPARE(outcomeOf([&] { m_restorer.unlock(right, fromBytes); }),
+                 QStringLiteral("password"));
     }
 
     void malformedSaltStopsBeforeDerivation() {
@@ -185,11 +197,13 @@ private slots:
         const QString output = dir.filePath(QStringLiteral("verified.bin"));
         UnlockControl *self = nullptr;
         UnlockControl control([&self](qint64 done, qint64) {
-            if (done > 0) self->cancel();
+            if (done > 0)
+                self->cancel();
         });
         self = &control;
         QCOMPARE(outcomeOf([&] {
-                     m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"), preview, &control);
+                     m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"),
+                                             preview, &control);
                  }),
                  QStringLiteral("cancelled"));
         QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("package.qvnproof")});
@@ -203,21 +217,26 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("downloadName");
         const QJsonObject cases =
-            QJsonDocument::fromJson(test::readFileOrDie(test::goldenDir() + QStringLiteral("/cases.json"))).object();
+            QJsonDocument::fromJson(
+                test::readFileOrDie(test::goldenDir() + QStringLiteral("/cases.json")))
+                .object();
         for (const QJsonValue &value : cases.value(u"cases").toArray()) {
             const QJsonObject entry = value.toObject();
             const QString file = entry.value(u"file").toString();
-            if (!file.startsWith(u"v2-")) continue;
+            if (!file.startsWith(u"v2-"))
+                continue;
             const QString error = entry.value(u"error").toString();
             const QJsonObject fileLine = entry.value(u"checks").toArray().at(0).toObject();
             QString outcome = QStringLiteral("success");
             if (entry.value(u"screen").toString() == u"unlock")
-                outcome = error == ProofPackagePasswordException::text() ? QStringLiteral("password")
-                                                                         : QStringLiteral("format: ") + error;
-            else if (fileLine.value(u"status").toString() == u"failed" && error == ProofPackageIntegrityException::text())
+                outcome = error == ProofPackagePasswordException::text()
+                              ? QStringLiteral("password")
+                              : QStringLiteral("format: ") + error;
+            else if (fileLine.value(u"status").toString() == u"failed" &&
+                     error == ProofPackageIntegrityException::text())
                 outcome = QStringLiteral("integrity");
-            QTest::newRow(qPrintable(file)) << file << entry.value(u"password").toString() << outcome
-                                            << entry.value(u"downloadName").toString();
+            QTest::newRow(qPrintable(file)) << file << entry.value(u"password").toString()
+                                            << outcome << entry.value(u"downloadName").toString();
         }
     }
     void golden() {
@@ -229,19 +248,23 @@ private slots:
         QTemporaryDir dir;
         const QString output = dir.filePath(QStringLiteral("verified.bin"));
         std::optional<VerifiedProofMedia> verified;
-        QCOMPARE(outcomeOf([&] { verified = m_restorer.unlockToFile(output, typed, preview); }), outcome);
+        QCOMPARE(outcomeOf([&] { verified = m_restorer.unlockToFile(output, typed, preview); }),
+                 outcome);
         if (outcome != u"success") {
             QVERIFY(entriesOf(dir).isEmpty());
             return;
         }
-        if (!downloadName.isEmpty()) QCOMPARE(verified->downloadName, downloadName);
+        if (!downloadName.isEmpty())
+            QCOMPARE(verified->downloadName, downloadName);
         QCOMPARE(modeOf(output), 0600);
         const QByteArray media = test::readFileOrDie(output);
         QCOMPARE(media.size(), preview.length);
-        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
+        QCOMPARE(QString::fromLatin1(
+                     QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
                  preview.fingerprint);
         // The same package read from its bytes gives the same media.
-        const ProofPackagePreview fromBytes = ProofPackageRestorer::inspect(test::readFileOrDie(preview.sourcePath.value()));
+        const ProofPackagePreview fromBytes =
+            ProofPackageRestorer::inspect(test::readFileOrDie(preview.sourcePath.value()));
         QCOMPARE(m_restorer.unlock(typed, fromBytes).mediaBytes, media);
     }
 };

@@ -36,11 +36,14 @@ QByteArray bigEndian64(quint64 value) {
 // The authenticated data written out field by field, independently of aadFor.
 QByteArray expectedAad(quint32 index, quint32 count, char kind, quint64 offset, quint32 length,
                        const QByteArray &metaDigest) {
-    return QByteArray("QVNPROOF") + QByteArray("\x00\x02", 2) + bigEndian32(index) + bigEndian32(count) +
-           QByteArray(1, kind) + bigEndian64(offset) + bigEndian32(length) + metaDigest;
+    return QByteArray("QVNPROOF") + QByteArray("\x00\x02", 2) + bigEndian32(index) +
+           bigEndian32(count) + QByteArray(1, kind) + bigEndian64(offset) + bigEndian32(length) +
+           metaDigest;
 }
 
-QByteArray media(qsizetype length) { return generatedMedia(length, 1048576); }
+QByteArray media(qsizetype length) {
+    return generatedMedia(length, 1048576);
+}
 
 // A package whose chunk 0 carries `text` padded to exactly `size` bytes of JSON.
 QByteArray sealedMetadataOfSize(qsizetype size) {
@@ -49,7 +52,9 @@ QByteArray sealedMetadataOfSize(qsizetype size) {
     return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
 }
 
-void setFrameLength(QByteArray &frame, quint32 length) { qToBigEndian(length, frame.data()); }
+void setFrameLength(QByteArray &frame, quint32 length) {
+    qToBigEndian(length, frame.data());
+}
 
 } // namespace
 
@@ -62,19 +67,22 @@ class TestProofV2Codec : public QObject {
     QString packagePath(const QByteArray &bytes) {
         return writeFile(m_dir, QStringLiteral("package-%1.qvnproof").arg(++m_counter), bytes);
     }
-    QString outputPath() { return m_dir.filePath(QStringLiteral("out-%1/verified.bin").arg(++m_counter)); }
+    QString outputPath() {
+        return m_dir.filePath(QStringLiteral("out-%1/verified.bin").arg(++m_counter));
+    }
 
     ProofV2Unlock unlockFrom(bool fromFile, const QByteArray &key, const QByteArray &package,
                              const std::optional<QString> &output = std::nullopt,
                              const UnlockControl *control = nullptr) {
-        if (fromFile) return ProofV2Codec::unlock(key, output, std::nullopt, packagePath(package), control);
+        if (fromFile)
+            return ProofV2Codec::unlock(key, output, std::nullopt, packagePath(package), control);
         return ProofV2Codec::unlock(key, output, package, std::nullopt, control);
     }
 
     // Runs the unlock into a fresh output folder; expects the failure and that the
     // folder is left empty.
-    void expectFailure(bool fromFile, const QByteArray &key, const QByteArray &package, ProofV2Failure failure,
-                       const QString &message) {
+    void expectFailure(bool fromFile, const QByteArray &key, const QByteArray &package,
+                       ProofV2Failure failure, const QString &message) {
         const QString output = outputPath();
         QVERIFY(QDir().mkpath(QFileInfo(output).path()));
         try {
@@ -84,8 +92,9 @@ class TestProofV2Codec : public QObject {
             QCOMPARE(error.message(), message);
             QCOMPARE(error.failure(), failure);
         }
-        QVERIFY(QDir(QFileInfo(output).path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                       QDir::System));
+        QVERIFY(
+            QDir(QFileInfo(output).path())
+                .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
 
 private slots:
@@ -101,8 +110,10 @@ private slots:
 
     void aadLayout() {
         const QByteArray digest = QCryptographicHash::hash("meta", QCryptographicHash::Sha256);
-        QCOMPARE(ProofV2Codec::aadFor(3, 0, 0, digest, 200, 0), expectedAad(0, 3, 0, 0, 200, digest));
-        QCOMPARE(ProofV2Codec::aadFor(3, 2, 1, digest, 1000, 1048576), expectedAad(2, 3, 1, 1048576, 1000, digest));
+        QCOMPARE(ProofV2Codec::aadFor(3, 0, 0, digest, 200, 0),
+                 expectedAad(0, 3, 0, 0, 200, digest));
+        QCOMPARE(ProofV2Codec::aadFor(3, 2, 1, digest, 1000, 1048576),
+                 expectedAad(2, 3, 1, 1048576, 1000, digest));
         QCOMPARE(ProofV2Codec::aadFor(3, 2, 1, digest, 1000, 1048576).size(), 63);
     }
 
@@ -119,7 +130,8 @@ private slots:
     // with the spans below, each bound to them by its authenticated data.
     void mediaChunkSpans() {
         const SealedV2 sealed = sealV2(media(2500000));
-        const QByteArray digest = QCryptographicHash::hash(sealed.metaBytes, QCryptographicHash::Sha256);
+        const QByteArray digest =
+            QCryptographicHash::hash(sealed.metaBytes, QCryptographicHash::Sha256);
         const quint64 offsets[] = {0, 1048576, 2097152};
         const quint32 spans[] = {1048576, 1048576, 402848};
         qsizetype at = 14 + sealed.metaBytes.size();
@@ -131,15 +143,17 @@ private slots:
             at += 32 + spans[i];
         }
         QCOMPARE(at, sealed.bytes.size());
-        QCOMPARE(*ProofV2Codec::unlock(sealed.key, std::nullopt, sealed.bytes, std::nullopt).mediaBytes,
-                 sealed.media);
+        QCOMPARE(
+            *ProofV2Codec::unlock(sealed.key, std::nullopt, sealed.bytes, std::nullopt).mediaBytes,
+            sealed.media);
     }
 
     void rollingDigestOfNothingIsEmptyInput() {
         DigestCapture capture;
         RollingSha256 hash(&capture);
         const QString hex = hash.close();
-        QCOMPARE(hex, QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(hex, QString::fromLatin1(
+                          QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
         QCOMPARE(capture.digest(), std::optional<QString>(hex));
     }
 
@@ -175,7 +189,8 @@ private slots:
         options.sealedMetadata = "{}";
         const SealedV2 sealed = sealV2({}, options);
         QCOMPARE(sealed.bytes.size(), 14 + sealed.metaBytes.size() + 32 + 2);
-        QVERIFY(sealed.metaBytes.contains("\"sha256\":\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\""));
+        QVERIFY(sealed.metaBytes.contains(
+            "\"sha256\":\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\""));
         const ProofV2Unlock result = unlockFrom(fromFile, sealed.key, sealed.bytes);
         QCOMPARE(result.mediaBytes, std::optional<QByteArray>(QByteArray()));
         QCOMPARE(result.title, QString());
@@ -193,7 +208,8 @@ private slots:
 
     void largestFrameIsAccepted() {
         const SealedV2 sealed = sealV2(media(1048576));
-        QCOMPARE(unlockFrom(true, sealed.key, sealed.bytes).mediaBytes, std::optional<QByteArray>(sealed.media));
+        QCOMPARE(unlockFrom(true, sealed.key, sealed.bytes).mediaBytes,
+                 std::optional<QByteArray>(sealed.media));
     }
 
     void progressIsReportedAfterEachChunk() {
@@ -201,7 +217,9 @@ private slots:
         options.plainChunkBytes = 100;
         const SealedV2 sealed = sealV2(media(250), options);
         QList<QPair<qint64, qint64>> reports;
-        UnlockControl control([&reports](qint64 done, qint64 total) { reports.append({done, total}); });
+        UnlockControl control([&reports](qint64 done, qint64 total) {
+            reports.append({done, total});
+        });
         unlockFrom(true, sealed.key, sealed.bytes, std::nullopt, &control);
         const QList<QPair<qint64, qint64>> expected{{0, 250}, {100, 250}, {200, 250}, {250, 250}};
         QCOMPARE(reports, expected);
@@ -239,16 +257,23 @@ private slots:
         };
         const QList<Row> rows{
             {"wrong key", true, seal([](auto &) {}), ProofV2Failure::password, password},
-            {"damaged metadata chunk", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }),
-             ProofV2Failure::password, password},
-            {"damaged media chunk 2", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }), integrity,
-             chunkFailed},
-            {"swapped frames", false, seal([](auto &o) { o.swapFrames = {{2, 3}}; }), format, nonce},
-            {"swapped frames, wrong key", true, seal([](auto &o) { o.swapFrames = {{2, 3}}; }),
+            {"damaged metadata chunk", false,
+             seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }), ProofV2Failure::password,
+             password},
+            {"damaged media chunk 2", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }),
+             integrity, chunkFailed},
+            {"swapped frames", false, seal([](auto &o) {
+                 o.swapFrames = {{2, 3}};
+             }),
+             format, nonce},
+            {"swapped frames, wrong key", true, seal([](auto &o) {
+                 o.swapFrames = {{2, 3}};
+             }),
              ProofV2Failure::password, password},
             {"meta not canonical", false, seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
              QStringLiteral("Proof package meta is not canonical.")},
-            {"meta not canonical, wrong key", true, seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
+            {"meta not canonical, wrong key", true,
+             seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
              QStringLiteral("Proof package meta is not canonical.")},
             {"other fingerprint", false,
              seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('0')); }), integrity,
@@ -258,44 +283,45 @@ private slots:
             {"metadata chunk over the limit", true,
              seal([](auto &o) { o.sealedMetadata = sealedMetadataOfSize(65537); }), format,
              QStringLiteral("Sealed metadata chunk exceeds the v2 limit.")},
-            {"metadata chunk not JSON", false, seal([](auto &o) { o.sealedMetadata = "{title"; }), format,
-             QStringLiteral("Sealed metadata is not JSON.")},
-            {"metadata chunk not UTF-8", false, seal([](auto &o) { o.sealedMetadata = "{\"title\":\"\xC0\xAF\"}"; }),
+            {"metadata chunk not JSON", false, seal([](auto &o) { o.sealedMetadata = "{title"; }),
              format, QStringLiteral("Sealed metadata is not JSON.")},
-            {"metadata chunk not an object", false, seal([](auto &o) { o.sealedMetadata = "[]"; }), format,
-             QStringLiteral("Sealed metadata is not an object.")},
-            {"media chunk longer than its span", false,
-             seal([](auto &o) {
+            {"metadata chunk not UTF-8", false,
+             seal([](auto &o) { o.sealedMetadata = "{\"title\":\"\xC0\xAF\"}"; }), format,
+             QStringLiteral("Sealed metadata is not JSON.")},
+            {"metadata chunk not an object", false, seal([](auto &o) { o.sealedMetadata = "[]"; }),
+             format, QStringLiteral("Sealed metadata is not an object.")},
+            {"media chunk longer than its span", false, seal([](auto &o) {
                  o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 2) f.append('x'), setFrameLength(f, quint32(f.size() - 32));
+                     if (i == 2)
+                         f.append('x'), setFrameLength(f, quint32(f.size() - 32));
                  };
              }),
              format, QStringLiteral("Chunk length does not match the declared media span.")},
-            {"last chunk shorter than its span", false,
-             seal([](auto &o) {
+            {"last chunk shorter than its span", false, seal([](auto &o) {
                  o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4) f.chop(1), setFrameLength(f, quint32(f.size() - 32));
+                     if (i == 4)
+                         f.chop(1), setFrameLength(f, quint32(f.size() - 32));
                  };
              }),
              format, QStringLiteral("Chunk length does not match the declared media span.")},
-            {"frame over 1 MiB, ciphertext absent", false,
-             seal([](auto &o) {
+            {"frame over 1 MiB, ciphertext absent", false, seal([](auto &o) {
                  o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4) f.truncate(32), setFrameLength(f, 1048577);
+                     if (i == 4)
+                         f.truncate(32), setFrameLength(f, 1048577);
                  };
              }),
              format, QStringLiteral("Chunk ciphertext is larger than the v2 maximum.")},
-            {"frame cut short", false,
-             seal([](auto &o) {
+            {"frame cut short", false, seal([](auto &o) {
                  o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4) f.chop(1);
+                     if (i == 4)
+                         f.chop(1);
                  };
              }),
              format, QStringLiteral("Proof package is truncated.")},
-            {"frame header cut short", false,
-             seal([](auto &o) {
+            {"frame header cut short", false, seal([](auto &o) {
                  o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4) f.truncate(31);
+                     if (i == 4)
+                         f.truncate(31);
                  };
              }),
              format, QStringLiteral("Proof package is truncated.")},
@@ -342,8 +368,10 @@ private slots:
         };
         const QList<std::tuple<const char *, QByteArray, QString>> rows{
             {"13 bytes", valid.left(13), QStringLiteral("Proof package is truncated.")},
-            {"meta cut short", valid.left(14 + validMeta.size() - 1), QStringLiteral("Proof package is truncated.")},
-            {"no frames", valid.left(14 + validMeta.size()), QStringLiteral("Proof package is truncated.")},
+            {"meta cut short", valid.left(14 + validMeta.size() - 1),
+             QStringLiteral("Proof package is truncated.")},
+            {"no frames", valid.left(14 + validMeta.size()),
+             QStringLiteral("Proof package is truncated.")},
             {"other magic", QByteArray("QVNPROOX") + valid.mid(8),
              QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header).")},
             {"high-bit magic", QByteArray("QVNPROO\xCF") + valid.mid(8),
@@ -352,12 +380,14 @@ private slots:
              QStringLiteral("Proof package version does not match its meta.")},
             {"version 1 header on a v2 meta", containerBytes(1, validMeta),
              QStringLiteral("Proof package version does not match its meta.")},
-            {"meta not JSON", containerBytes(2, QByteArray("{\"v\":")), QStringLiteral("Proof package meta is not JSON.")},
+            {"meta not JSON", containerBytes(2, QByteArray("{\"v\":")),
+             QStringLiteral("Proof package meta is not JSON.")},
             {"meta not UTF-8", containerBytes(2, QByteArray("\"\xC0\xAF\"")),
              QStringLiteral("Proof package meta is not JSON.")},
             {"meta not an object", containerBytes(2, QByteArray("[1]")),
              QStringLiteral("Proof package meta is not an object.")},
-            {"other nonce scheme", containerBytes(2, withChunking(QStringLiteral("nonce"), QStringLiteral("random"))),
+            {"other nonce scheme",
+             containerBytes(2, withChunking(QStringLiteral("nonce"), QStringLiteral("random"))),
              QStringLiteral("Unsupported chunked proof mode.")},
             {"chunk size over 1 MiB",
              containerBytes(2, withChunking(QStringLiteral("plain_chunk_bytes"), 1048577)),
@@ -367,7 +397,8 @@ private slots:
         };
         for (const auto &[name, package, message] : rows) {
             for (const bool fromFile : {false, true})
-                QTest::addRow("%s, %s", name, fromFile ? "file" : "bytes") << fromFile << package << message;
+                QTest::addRow("%s, %s", name, fromFile ? "file" : "bytes")
+                    << fromFile << package << message;
         }
     }
     void headerFailures() {
@@ -382,30 +413,35 @@ private slots:
         for (const bool both : {true, false}) {
             try {
                 if (both)
-                    ProofV2Codec::unlock(key, std::nullopt, QByteArray("x"), QStringLiteral("/nonexistent"));
+                    ProofV2Codec::unlock(key, std::nullopt, QByteArray("x"),
+                                         QStringLiteral("/nonexistent"));
                 else
                     ProofV2Codec::unlock(key, std::nullopt, std::nullopt, std::nullopt);
                 QFAIL("no failure");
             } catch (const InvalidArgumentError &error) {
-                QCOMPARE(error.message(), QStringLiteral("Pass container bytes or a container path."));
+                QCOMPARE(error.message(),
+                         QStringLiteral("Pass container bytes or a container path."));
             }
         }
     }
 
     void missingPackageFileIsNoFormatFailure() {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 ProofV2Codec::unlock(deriveV2Key({}), std::nullopt, std::nullopt,
-                                                      m_dir.filePath(QStringLiteral("absent.qvnproof"))));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            ProofV2Codec::unlock(deriveV2Key({}), std::nullopt, std::nullopt,
+                                 m_dir.filePath(QStringLiteral("absent.qvnproof"))));
     }
 
     // --- sealed metadata ----------------------------------------------------
 
     void sealedMetadataDefaults() {
-        const InnerMeta inner = decodeInnerMeta(R"({"title":null,"description":null,"download_name":null})");
+        const InnerMeta inner =
+            decodeInnerMeta(R"({"title":null,"description":null,"download_name":null})");
         QCOMPARE(inner.title, QString());
         QCOMPARE(inner.description, QString());
         QCOMPARE(inner.downloadName, QStringLiteral("quorvanecam_media.bin"));
-        QCOMPARE(decodeInnerMeta(R"({"download_name":" My Clip.MP4 "})").downloadName, QStringLiteral(" My Clip.MP4 "));
+        QCOMPARE(decodeInnerMeta(R"({"download_name":" My Clip.MP4 "})").downloadName,
+                 QStringLiteral(" My Clip.MP4 "));
     }
 
     void sealedMetadataTextsMustBeText_data() {
@@ -423,16 +459,26 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("latitude"); // empty: no position
         QTest::addColumn<QString>("longitude");
-        QTest::newRow("valid, trimmed") << QByteArray(R"({"gps_latitude":" 48.858370 ","gps_longitude":"2.294481"})")
-                                        << "48.858370" << "2.294481";
-        QTest::newRow("bounds") << QByteArray(R"({"gps_latitude":"-90.000000","gps_longitude":"180.000000"})")
-                                << "-90.000000" << "180.000000";
-        QTest::newRow("five decimals") << QByteArray(R"({"gps_latitude":"48.85837","gps_longitude":"2.294481"})")
-                                       << "" << "";
-        QTest::newRow("beyond 90") << QByteArray(R"({"gps_latitude":"90.000001","gps_longitude":"2.294481"})")
-                                   << "" << "";
-        QTest::newRow("latitude alone") << QByteArray(R"({"gps_latitude":"48.858370"})") << "" << "";
-        QTest::newRow("numbers") << QByteArray(R"({"gps_latitude":48.85837,"gps_longitude":2.294481})") << "" << "";
+        QTest::newRow("valid, trimmed")
+            << QByteArray(R"({"gps_latitude":" 48.858370 ","gps_longitude":"2.294481"})")
+            << "48.858370"
+            << "2.294481";
+        QTest::newRow("bounds")
+            << QByteArray(R"({"gps_latitude":"-90.000000","gps_longitude":"180.000000"})")
+            << "-90.000000"
+            << "180.000000";
+        QTest::newRow("five decimals")
+            << QByteArray(R"({"gps_latitude":"48.85837","gps_longitude":"2.294481"})") << ""
+            << "";
+        QTest::newRow("beyond 90")
+            << QByteArray(R"({"gps_latitude":"90.000001","gps_longitude":"2.294481"})") << ""
+            << "";
+        QTest::newRow("latitude alone") << QByteArray(R"({"gps_latitude":"48.858370"})") << ""
+                                        << "";
+        QTest::newRow("numbers") << QByteArray(
+                                        R"({"gps_latitude":48.85837,"gps_longitude":2.294481})")
+                                 << ""
+                                 << "";
     }
     void gpsRules() {
         QFETCH(QByteArray, json);
@@ -462,9 +508,11 @@ private slots:
         QVERIFY(!result.mediaBytes);
         QCOMPARE(result.downloadName, QStringLiteral("clip.mp4"));
         QCOMPARE(readFileOrDie(output), sealed.media);
-        QCOMPARE(QFileInfo(output).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
-        QCOMPARE(QDir(QFileInfo(output).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QFileInfo(output).permissions() & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+        QCOMPARE(QDir(QFileInfo(output).path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("verified.bin")});
     }
 
@@ -479,11 +527,13 @@ private slots:
         QFETCH(bool, damaged);
         V2SealOptions options;
         options.plainChunkBytes = 1000;
-        if (damaged) options.flipCiphertextByteInChunk = 3;
+        if (damaged)
+            options.flipCiphertextByteInChunk = 3;
         const SealedV2 sealed = sealV2(media(3500), options);
         const QString output = outputPath();
         QVERIFY(QDir().mkpath(QFileInfo(output).path()));
-        writeFile(m_dir, QFileInfo(output).dir().dirName() + QStringLiteral("/verified.bin"), "old contents");
+        writeFile(m_dir, QFileInfo(output).dir().dirName() + QStringLiteral("/verified.bin"),
+                  "old contents");
         try {
             unlockFrom(true, sealed.key, sealed.bytes, output);
             QVERIFY(!damaged);
@@ -493,7 +543,8 @@ private slots:
             QCOMPARE(error.failure(), ProofV2Failure::integrity);
             QCOMPARE(readFileOrDie(output), QByteArray("old contents"));
         }
-        QCOMPARE(QDir(QFileInfo(output).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(QFileInfo(output).path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("verified.bin")});
     }
 
@@ -505,11 +556,14 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(output).path()));
         UnlockControl *self = nullptr;
         UnlockControl control([&self](qint64 done, qint64) {
-            if (done >= 2000) self->cancel();
+            if (done >= 2000)
+                self->cancel();
         });
         self = &control;
-        QVERIFY_THROWS_EXCEPTION(UnlockCancelledException, unlockFrom(true, sealed.key, sealed.bytes, output, &control));
-        QVERIFY(QDir(QFileInfo(output).path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY_THROWS_EXCEPTION(UnlockCancelledException,
+                                 unlockFrom(true, sealed.key, sealed.bytes, output, &control));
+        QVERIFY(QDir(QFileInfo(output).path())
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 };
 
