@@ -18,9 +18,9 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: "Choose a .qvnproof package to check"
     Accessible.description: status.text
-    Accessible.onPressAction: root.click()
-    Keys.onReturnPressed: root.click()
-    Keys.onEnterPressed: root.click()
+    Accessible.onPressAction: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     onClicked: home.choosePackage()
 
     background: Rectangle {

@@ -73,7 +73,7 @@ Item {
                 source: root.home.mediaSource
                 // Decoded from the file at a bounded size: a huge photo is
                 // never held at full resolution.
-                sourceSize: Qt.size(root.home.maxImageSide, root.home.maxImageSide)
+                sourceSize: root.home.imageDecodeSize
                 fillMode: Image.PreserveAspectFit
                 horizontalAlignment: Image.AlignLeft
                 asynchronous: true

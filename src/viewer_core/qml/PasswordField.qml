@@ -42,7 +42,6 @@ Column {
         activeFocusOnTab: true
         Accessible.role: Accessible.EditableText
         Accessible.name: "Password or unlock key"
-        Accessible.passwordEdit: true
         background: Rectangle {
             radius: 8
             color: "#0C1118"

@@ -6,6 +6,7 @@
 
 #include <QAudioOutput>
 #include <QDebug>
+#include <QImageReader>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QScopeGuard>
@@ -239,6 +240,25 @@ QString ViewerHomeState::mediaSource() const
 {
     const auto &media = m_session->verifiedMedia();
     return media ? QUrl::fromLocalFile(media->path).toString() : QString();
+}
+
+QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide)
+{
+    if (natural.isEmpty())
+        return QSize(maxSide, maxSide);
+    if (natural.width() <= maxSide && natural.height() <= maxSide)
+        return natural;
+    return natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QSize ViewerHomeState::imageDecodeSize() const
+{
+    const auto &media = m_session->verifiedMedia();
+    if (!media || mediaKindFor(media->preview.mime) != QLatin1String("image"))
+        return {};
+    if (!m_imageSizeCache || m_imageSizeCache->first != media->path)
+        m_imageSizeCache.emplace(media->path, boundedDecodeSize(QImageReader(media->path).size()));
+    return m_imageSizeCache->second;
 }
 
 QString ViewerHomeState::unsupportedMediaText() const

@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -71,6 +72,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString mediaKind READ mediaKind NOTIFY rebuilt)
     Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY rebuilt)
     Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
+    Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY rebuilt)
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
     Q_PROPERTY(QObject *player READ playerObject NOTIFY rebuilt)
     Q_PROPERTY(QString playerPath READ playerPath NOTIFY rebuilt)
@@ -128,6 +130,10 @@ public:
     QString mediaSource() const;
     QString unsupportedMediaText() const;
     int maxImageSide() const { return maxImageDecodeSide; }
+    // The size the verified image is decoded at: its own, shrunk to fit
+    // maxImageDecodeSide on the long side. Read from the file's header only.
+    QSize imageDecodeSize() const;
+    static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
     QObject *playerObject() const;
     QString playerPath() const { return m_playerPath.value_or(QString()); }
     bool playerInitialised() const { return m_player && m_playerInitialised; }
@@ -202,6 +208,7 @@ private:
     bool m_disposed = false;
     int m_unlocksRunning = 0;
     qreal m_progress = 0;
+    mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
 };
 
 } // namespace qvn

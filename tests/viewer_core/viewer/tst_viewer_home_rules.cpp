@@ -14,7 +14,28 @@ private slots:
     void mediaKind_data();
     void mediaKind();
     void styleFunctions();
+    void imageDecodeSize_data();
+    void imageDecodeSize();
 };
+
+void TestViewerHomeRules::imageDecodeSize_data()
+{
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("a 12,000 x 9,000 photo") << QSize(12000, 9000) << QSize(2048, 1536);
+    QTest::newRow("portrait") << QSize(3000, 6000) << QSize(1024, 2048);
+    QTest::newRow("small stays") << QSize(64, 48) << QSize(64, 48);
+    QTest::newRow("exactly the limit") << QSize(2048, 100) << QSize(2048, 100);
+    QTest::newRow("thin strip keeps a pixel") << QSize(100000, 10) << QSize(2048, 1);
+    QTest::newRow("unreadable header: bounded square") << QSize() << QSize(2048, 2048);
+}
+
+void TestViewerHomeRules::imageDecodeSize()
+{
+    QFETCH(QSize, natural);
+    QFETCH(QSize, decoded);
+    QCOMPARE(ViewerHomeState::boundedDecodeSize(natural), decoded);
+}
 
 void TestViewerHomeRules::columnRule_data()
 {
