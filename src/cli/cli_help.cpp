@@ -1,0 +1,88 @@
+#include "cli_help.h"
+
+namespace qvn::cli {
+
+namespace {
+
+QString programHelp() {
+    return QStringLiteral(
+        "Usage: qvnproof COMMAND [OPTIONS] PACKAGE\n"
+        "\n"
+        "Checks a sealed proof package (.qvnproof) exactly as QuorvaneFile Viewer does.\n"
+        "\n"
+        "Commands:\n"
+        "  inspect   Show what the package header says, without a password.\n"
+        "  verify    Unlock the package, check it and give the verdict.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  Show this help (or a command's help after the command).\n"
+        "  --version   Show the version.\n"
+        "\n"
+        "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked,\n"
+        "3 not a valid package, 64 usage error, 65 malformed package meta,\n"
+        "66 package unreadable, 73 --save destination not writable,\n"
+        "74 private temporary file not writable, 130 interrupted.\n");
+}
+
+QString inspectHelp() {
+    return QStringLiteral(
+        "Usage: qvnproof inspect [--json] PACKAGE\n"
+        "\n"
+        "Shows what the package header says without decrypting anything: format\n"
+        "version, media fingerprint, MIME type and length, key derivation, chunking,\n"
+        "and the proof record's manifest with its hash, chain and anchoring.\n"
+        "\n"
+        "Options:\n"
+        "  --json      Write one JSON object instead of text.\n"
+        "  -h, --help  Show this help.\n"
+        "\n"
+        "Exit status: 0 read, 3 not a valid package, 64 usage error,\n"
+        "65 malformed package meta, 66 package unreadable.\n");
+}
+
+QString verifyHelp() {
+    return QStringLiteral(
+        "Usage: qvnproof verify [--json] [--password-stdin] [--save PATH] PACKAGE\n"
+        "\n"
+        "Unlocks the package, checks the decrypted media against its fingerprint and\n"
+        "the owner signature of its proof record, and prints the check lines and the\n"
+        "verdict. The password is asked for on the terminal without echo; it is never\n"
+        "taken from an argument or the environment.\n"
+        "\n"
+        "Options:\n"
+        "  --json            Write one JSON object instead of text.\n"
+        "  --password-stdin  Read the password from the first line of standard input.\n"
+        "  --save PATH       Copy the verified media to PATH (match or details only).\n"
+        "  -h, --help        Show this help.\n"
+        "\n"
+        "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked\n"
+        "(wrong password or malformed body), 3 not a valid package, 64 usage error,\n"
+        "65 malformed package meta, 66 package unreadable, 73 --save destination not\n"
+        "writable, 74 private temporary file not writable, 130 interrupted.\n");
+}
+
+} // namespace
+
+QString helpText(Command command) {
+    switch (command) {
+    case Command::inspect:
+        return inspectHelp();
+    case Command::verify:
+        return verifyHelp();
+    case Command::none:
+        break;
+    }
+    return programHelp();
+}
+
+QString versionText() {
+    return QStringLiteral("qvnproof %1\n").arg(QStringLiteral(QVN_CLI_VERSION));
+}
+
+QString usageHint(Command command) {
+    if (command == Command::none)
+        return QStringLiteral("Try 'qvnproof --help'.");
+    return QStringLiteral("Try 'qvnproof %1 --help'.").arg(commandName(command));
+}
+
+} // namespace qvn::cli

@@ -1,0 +1,162 @@
+#include "cli_options.h"
+
+namespace qvn::cli {
+
+namespace {
+
+bool isHelpOption(const QString &argument) {
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+bool isOption(const QString &argument) {
+    return argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-");
+}
+
+// The option's name without any "=value", so that a value is never echoed.
+QString optionName(const QString &argument) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    return equals < 0 ? argument : argument.left(equals);
+}
+
+std::optional<Command> commandNamed(const QString &name) {
+    if (name == QLatin1String("inspect"))
+        return Command::inspect;
+    if (name == QLatin1String("verify"))
+        return Command::verify;
+    return std::nullopt;
+}
+
+// True when a "--help" comes before any "--".
+bool asksForHelp(const QStringList &arguments) {
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (isHelpOption(argument))
+            return true;
+    }
+    return false;
+}
+
+class CommandParser {
+public:
+    CommandParser(Command command, const QStringList &arguments) : m_arguments(arguments) {
+        m_options.command = command;
+    }
+
+    CliOptions parse() {
+        bool optionsEnded = false;
+        for (m_index = 0; m_index < m_arguments.size(); ++m_index) {
+            const QString &argument = m_arguments.at(m_index);
+            if (!optionsEnded && argument == QLatin1String("--"))
+                optionsEnded = true;
+            else if (!optionsEnded && isOption(argument))
+                takeOption(argument);
+            else
+                m_packages.append(argument);
+        }
+        takePackage();
+        return m_options;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &message) const {
+        throw UsageError(message, m_options.command);
+    }
+
+    void takeOption(const QString &argument) {
+        const QString name = optionName(argument);
+        if (name == QLatin1String("--save") && m_options.command == Command::verify)
+            return takeSave(argument);
+        if (name != argument)
+            fail(QStringLiteral("option %1 takes no value").arg(name));
+        if (argument == QLatin1String("--json"))
+            m_options.json = true;
+        else if (argument == QLatin1String("--password-stdin") &&
+                 m_options.command == Command::verify)
+            m_options.passwordStdin = true;
+        else
+            fail(QStringLiteral("unknown option %1 for %2")
+                     .arg(name, commandName(m_options.command)));
+    }
+
+    void takeSave(const QString &argument) {
+        if (m_options.savePath)
+            fail(QStringLiteral("--save is given more than once"));
+        QString path;
+        if (argument.startsWith(QLatin1String("--save=")))
+            path = argument.mid(7);
+        else if (m_index + 1 < m_arguments.size())
+            path = m_arguments.at(++m_index);
+        else
+            fail(QStringLiteral("--save needs a destination path"));
+        if (path.isEmpty())
+            fail(QStringLiteral("--save needs a destination path"));
+        m_options.savePath = path;
+    }
+
+    void takePackage() {
+        if (m_packages.isEmpty())
+            fail(QStringLiteral("%1 needs a package file").arg(commandName(m_options.command)));
+        if (m_packages.size() > 1)
+            fail(QStringLiteral("%1 takes one package file; %2 arguments were given")
+                     .arg(commandName(m_options.command))
+                     .arg(m_packages.size()));
+        if (m_packages.first().isEmpty())
+            fail(QStringLiteral("the package path is empty"));
+        m_options.package = m_packages.first();
+    }
+
+    const QStringList &m_arguments;
+    qsizetype m_index = 0;
+    QStringList m_packages;
+    CliOptions m_options;
+};
+
+CliOptions programLevel(const QStringList &arguments) {
+    const QString &first = arguments.first();
+    CliOptions options;
+    if (isHelpOption(first) && arguments.size() == 1) {
+        options.help = true;
+    } else if (first == QLatin1String("--version") && arguments.size() == 1) {
+        options.version = true;
+    } else if (isHelpOption(first) || first == QLatin1String("--version")) {
+        throw UsageError(QStringLiteral("%1 takes no arguments").arg(first));
+    } else if (isOption(first)) {
+        throw UsageError(QStringLiteral("unknown option %1").arg(optionName(first)));
+    } else {
+        throw UsageError(QStringLiteral("unknown command '%1'").arg(first));
+    }
+    return options;
+}
+
+} // namespace
+
+QString commandName(Command command) {
+    switch (command) {
+    case Command::inspect:
+        return QStringLiteral("inspect");
+    case Command::verify:
+        return QStringLiteral("verify");
+    case Command::none:
+        break;
+    }
+    return QStringLiteral("qvnproof");
+}
+
+CliOptions parseCliOptions(const QStringList &arguments) {
+    if (arguments.isEmpty())
+        throw UsageError(QStringLiteral("a command is needed"));
+    const std::optional<Command> command = commandNamed(arguments.first());
+    if (!command)
+        return programLevel(arguments);
+    const QStringList rest = arguments.mid(1);
+    if (asksForHelp(rest)) {
+        CliOptions options;
+        options.command = *command;
+        options.help = true;
+        return options;
+    }
+    return CommandParser(*command, rest).parse();
+}
+
+} // namespace qvn::cli

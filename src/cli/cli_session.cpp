@@ -1,0 +1,78 @@
+#include "cli_session.h"
+
+#include "exit_status.h"
+
+#include "core/crypto/archive_encryption_handler.h"
+#include "domain/errors.h"
+#include "domain/file_system_error.h"
+
+#include <QFileInfo>
+
+namespace qvn::cli {
+
+namespace {
+
+bool samePath(const QString &a, const QString &b) {
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+RunFailure fileSystemFailure(const FileSystemError &error, const QString &packagePath) {
+    if (samePath(error.path(), packagePath))
+        return {ExitStatus::noInput, error.message()};
+    return {ExitStatus::ioError, error.message()};
+}
+
+} // namespace
+
+RunFailure describeFailure(std::exception_ptr failure, const QString &packagePath) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileSystemError &error) {
+        return fileSystemFailure(error, packagePath);
+    } catch (const TypeMismatchError &error) {
+        return {ExitStatus::dataError, QStringLiteral("%1: the package meta is malformed (%2)")
+                                           .arg(packagePath, QString::fromUtf8(error.what()))};
+    } catch (const std::exception &error) {
+        return {ExitStatus::software,
+                QStringLiteral("unexpected failure: %1").arg(QString::fromUtf8(error.what()))};
+    } catch (...) {
+        return {ExitStatus::software, QStringLiteral("unexpected failure")};
+    }
+}
+
+CliSession::CliSession() {
+    auto handler = std::make_shared<const DefaultArchiveEncryptionHandler>();
+    m_session =
+        buildViewerSession(std::make_shared<const ProofPackageRestorer>(std::move(handler)));
+}
+
+CliSession::~CliSession() {
+    m_session->cleanUpAtQuit();
+}
+
+QCoro::Task<std::optional<RunFailure>> CliSession::open(QString path) {
+    m_packagePath = path;
+    std::exception_ptr failure;
+    try {
+        co_await m_session->openPackage(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return describeFailure(failure, path);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<RunFailure>> CliSession::unlock(QString password) {
+    std::exception_ptr failure;
+    try {
+        co_await m_session->unlock(std::move(password));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return describeFailure(failure, m_packagePath);
+    co_return std::nullopt;
+}
+
+} // namespace qvn::cli

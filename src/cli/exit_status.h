@@ -1,0 +1,25 @@
+#pragma once
+
+#include "viewer/viewer_screen.h"
+
+namespace qvn::cli {
+
+// The exit statuses of qvnproof. The first four follow the screen that the
+// viewer would show; the others follow the BSD sysexits conventions.
+namespace ExitStatus {
+inline constexpr int match = 0;
+inline constexpr int notConfirmed = 1; // changed or details
+inline constexpr int locked = 2;       // the package stayed locked
+inline constexpr int notFound = 3;     // not a readable package
+inline constexpr int usage = 64;
+inline constexpr int dataError = 65;    // a meta value of the wrong kind
+inline constexpr int noInput = 66;      // the package file cannot be read
+inline constexpr int software = 70;     // an unexpected failure
+inline constexpr int cannotCreate = 73; // the --save destination cannot be written
+inline constexpr int ioError = 74;      // the unlock could not write its private file
+inline constexpr int signalBase = 128;  // + the signal number
+} // namespace ExitStatus
+
+int exitStatusFor(ViewerScreen screen);
+
+} // namespace qvn::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace qvn::cli {
+
+// Catches Ctrl+C (SIGINT) and SIGTERM, SIGHUP and SIGQUIT for the life of the
+// object, so that a run can stop cleanly: the terminal is restored and no
+// decrypted media is left behind. A signal sets a flag and wakes `wakeFd`
+// (a pipe), which blocking reads poll beside their own descriptor, and the
+// event loop turns it into `interruptRequested`. One instance at a time.
+class InterruptGuard : public QObject {
+    Q_OBJECT
+public:
+    InterruptGuard();
+    ~InterruptGuard() override;
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+    bool interrupted() const;
+    // 128 + the number of the first signal caught.
+    int exitStatus() const;
+    // Readable once a signal has been caught.
+    int wakeFd() const;
+
+signals:
+    void interruptRequested();
+
+private:
+    void onWake();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace qvn::cli

@@ -1,0 +1,63 @@
+// qvnproof: the viewer's checks on the command line.
+
+#include "cli_help.h"
+#include "cli_options.h"
+#include "console.h"
+#include "exit_status.h"
+#include "inspect_command.h"
+#include "verify_command.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <exception>
+
+namespace qvn::cli {
+namespace {
+
+QCoro::Task<int> runCommand(CliOptions options) {
+    if (options.help) {
+        printOut(helpText(options.command).toUtf8());
+        co_return ExitStatus::match;
+    }
+    if (options.version) {
+        printOut(versionText().toUtf8());
+        co_return ExitStatus::match;
+    }
+    if (options.command == Command::inspect)
+        co_return co_await runInspect(std::move(options));
+    co_return co_await runVerify(std::move(options));
+}
+
+// Runs the command and ends the event loop with its exit status.
+QCoro::Task<> runAndQuit(CliOptions options) {
+    int status = ExitStatus::software;
+    try {
+        status = co_await runCommand(std::move(options));
+    } catch (const std::exception &error) {
+        printError(QStringLiteral("unexpected failure: %1").arg(QString::fromUtf8(error.what())));
+    }
+    QCoreApplication::exit(status);
+}
+
+int usageFailure(const UsageError &error) {
+    printError(error.message());
+    printErrorText(usageHint(error.command()) + QLatin1Char('\n'));
+    return ExitStatus::usage;
+}
+
+} // namespace
+} // namespace qvn::cli
+
+int main(int argc, char *argv[]) {
+    using namespace qvn::cli;
+    QCoreApplication app(argc, argv);
+    CliOptions options;
+    try {
+        options = parseCliOptions(QCoreApplication::arguments().mid(1));
+    } catch (const UsageError &error) {
+        return usageFailure(error);
+    }
+    QTimer::singleShot(0, &app, [options] { runAndQuit(options); });
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,170 @@
+#include "verify_command.h"
+
+#include "cli_session.h"
+#include "console.h"
+#include "exit_status.h"
+#include "interrupt_guard.h"
+#include "password_input.h"
+#include "progress_display.h"
+#include "report_writer.h"
+#include "save_destination.h"
+
+#include "domain/file_system_error.h"
+
+#include <exception>
+#include <optional>
+
+namespace qvn::cli {
+
+namespace {
+
+struct SaveOutcome {
+    std::optional<QString> savedTo;
+    bool failed = false;
+};
+
+class VerifyCommand {
+public:
+    explicit VerifyCommand(CliOptions options) : m_options(std::move(options)) {}
+
+    QCoro::Task<int> run() {
+        if (const std::optional<RunFailure> failure = co_await m_cli.open(m_options.package))
+            co_return fail(*failure);
+        if (m_interrupts.interrupted())
+            co_return m_interrupts.exitStatus();
+        if (!m_cli.session().preview())
+            co_return report({});
+        if (const std::optional<int> refused = refuseDestination())
+            co_return *refused;
+        co_return co_await unlockAndReport();
+    }
+
+private:
+    int fail(const RunFailure &failure) const {
+        printError(failure.message);
+        return failure.exitStatus;
+    }
+
+    std::optional<int> refuseDestination() const {
+        if (!m_options.savePath)
+            return std::nullopt;
+        const std::optional<QString> problem =
+            saveDestinationProblem(*m_options.savePath, m_options.package);
+        if (!problem)
+            return std::nullopt;
+        printError(*problem);
+        return ExitStatus::cannotCreate;
+    }
+
+    PasswordReading readPassword() const {
+        if (m_options.passwordStdin)
+            return readPasswordFromStdin(m_interrupts.wakeFd());
+        return readPasswordFromTerminal(QStringLiteral("Password or unlock key: "),
+                                        m_interrupts.wakeFd());
+    }
+
+    std::optional<int> passwordProblem(const PasswordReading &reading) const {
+        switch (reading.end) {
+        case PasswordReading::End::read:
+            return std::nullopt;
+        case PasswordReading::End::interrupted:
+            return m_interrupts.exitStatus();
+        case PasswordReading::End::noTerminal:
+            return fail({ExitStatus::usage, reading.problem});
+        case PasswordReading::End::failed:
+            break;
+        }
+        return fail({ExitStatus::ioError, reading.problem});
+    }
+
+    QCoro::Task<int> unlockAndReport() {
+        PasswordReading reading = readPassword();
+        if (const std::optional<int> problem = passwordProblem(reading))
+            co_return *problem;
+        if (const std::optional<RunFailure> failure = co_await unlock(std::move(reading.password)))
+            co_return fail(*failure);
+        if (m_interrupts.interrupted())
+            co_return m_interrupts.exitStatus();
+        const SaveOutcome saved = co_await save();
+        if (m_interrupts.interrupted())
+            co_return m_interrupts.exitStatus();
+        const int status = report(saved.savedTo);
+        co_return saved.failed ? ExitStatus::cannotCreate : status;
+    }
+
+    // Ctrl+C from here on cancels the unlock; the session then restores the
+    // state it had before and removes what the unlock wrote.
+    QCoro::Task<std::optional<RunFailure>> unlock(QString password) {
+        ViewerSession &session = m_cli.session();
+        const QMetaObject::Connection cancelling =
+            QObject::connect(&m_interrupts, &InterruptGuard::interruptRequested, &session,
+                             [&session] { session.cancelUnlock(); });
+        std::optional<RunFailure> failure;
+        if (!m_interrupts.interrupted()) {
+            ProgressDisplay progress(session);
+            failure = co_await m_cli.unlock(std::move(password));
+        }
+        QObject::disconnect(cancelling);
+        co_return failure;
+    }
+
+    // The viewer offers saving only with its media panel: on match and details.
+    std::optional<QString> nothingToSave() const {
+        const ViewerScreen screen = viewerScreenFor(m_cli.session());
+        if (screen == ViewerScreen::match || screen == ViewerScreen::details)
+            return std::nullopt;
+        if (m_cli.session().verifiedMedia())
+            return QStringLiteral("nothing saved: the media does not match its signed record");
+        return QStringLiteral("nothing saved: the package did not unlock");
+    }
+
+    QCoro::Task<SaveOutcome> save() {
+        if (!m_options.savePath)
+            co_return SaveOutcome{};
+        if (const std::optional<QString> reason = nothingToSave()) {
+            printError(*reason);
+            co_return SaveOutcome{};
+        }
+        std::exception_ptr failure;
+        try {
+            co_await m_cli.session().saveVerifiedMedia(*m_options.savePath);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_return saveFailed(failure);
+    }
+
+    SaveOutcome saveFailed(std::exception_ptr failure) const {
+        if (!failure)
+            return {m_options.savePath, false};
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FileSystemError &error) {
+            printError(
+                QStringLiteral("cannot save to %1: %2").arg(*m_options.savePath, error.message()));
+        } catch (const std::exception &error) {
+            printError(QStringLiteral("cannot save to %1: %2")
+                           .arg(*m_options.savePath, QString::fromUtf8(error.what())));
+        }
+        return {std::nullopt, true};
+    }
+
+    int report(const std::optional<QString> &savedTo) const {
+        const VerifyReport report = verifyReportFrom(m_cli.session(), m_options.package, savedTo);
+        printOut(m_options.json ? verifyJson(report) : verifyText(report));
+        return exitStatusFor(report.screen);
+    }
+
+    CliOptions m_options;
+    InterruptGuard m_interrupts;
+    CliSession m_cli;
+};
+
+} // namespace
+
+QCoro::Task<int> runVerify(CliOptions options) {
+    VerifyCommand command(std::move(options));
+    co_return co_await command.run();
+}
+
+} // namespace qvn::cli
