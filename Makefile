@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DQVN_WERROR=ON
 endif
 
-.PHONY: deps configure build test asan bench format run clean
+.PHONY: deps configure build test asan bench format run clean screenshots
 
 deps:
 	@scripts/install-deps
@@ -40,6 +40,13 @@ format:
 
 run: build
 	scripts/run-viewer
+
+# Renders the six screens at 1280 x 860 and 900 x 1000 into $(BUILD)/screenshots/.
+screenshots: configure
+	cmake --build $(BUILD) -j $(JOBS) --target test_viewer_core_qml_tst_viewer_screenshots
+	rm -rf $(BUILD)/screenshots
+	QVN_SCREENSHOT_DIR=$(abspath $(BUILD))/screenshots QT_QPA_PLATFORM=xcb \
+	  xvfb-run -a -s "-screen 0 1920x1200x24" $(BUILD)/bin/tests/test_viewer_core_qml_tst_viewer_screenshots
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
