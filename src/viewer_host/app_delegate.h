@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+namespace qvn::host {
+
+class ViewerFileRelay;
+
+// Where the desktop's open requests arrive: QFileOpenEvent on the application
+// (macOS), the program's file arguments and the ones a second launch forwards.
+// Install it as an event filter on the application.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *packageExtension = "qvnproof";
+
+    explicit AppDelegate(ViewerFileRelay &relay, QObject *parent = nullptr);
+
+    // Hands every package among `urls` to the relay, in the order given: the
+    // extension decides, compared lower-cased; the scheme is not looked at.
+    // Other files are left alone.
+    void openUrls(const QList<QUrl> &urls);
+    // The same for the program's file arguments: paths, made absolute against
+    // the working directory, or "file:" URLs.
+    void openPaths(const QStringList &arguments);
+    static QString absolutePathOf(const QString &argument);
+
+    static bool isProofPackage(const QUrl &url);
+    // Closing the window ends the program.
+    static bool shouldTerminateAfterLastWindowClosed() { return true; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ViewerFileRelay &m_relay;
+};
+
+} // namespace qvn::host

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+
+namespace qvn::host {
+
+// The open and save dialogs the relay shows. Each call shows its own dialog
+// without blocking and returns at once; `done` runs exactly once, on the main
+// thread, with the chosen path or none when the user cancelled.
+class FileDialogs {
+public:
+    using Completion = std::function<void(std::optional<QString> path)>;
+
+    virtual ~FileDialogs() = default;
+
+    // One existing package file; never a directory.
+    virtual void pickPackage(Completion done) = 0;
+    // A path to save to, the name field holding `suggestedName`; new folders may be made.
+    virtual void chooseSavePath(const QString &suggestedName, Completion done) = 0;
+};
+
+// FileDialogs on QFileDialog, shown with open() and answered from `finished`.
+class QtFileDialogs : public FileDialogs {
+public:
+    // The name filter of the open dialog: the package extension in any letter case.
+    static QString packageNameFilter();
+
+    // `useNativeDialogs` false forces Qt's own dialog (tests drive that one).
+    explicit QtFileDialogs(bool useNativeDialogs = true);
+
+    // The window the dialogs stay above; none is fine.
+    void setTransientParent(QWindow *window) { m_parent = window; }
+
+    void pickPackage(Completion done) override;
+    void chooseSavePath(const QString &suggestedName, Completion done) override;
+
+private:
+    QFileDialog *newDialog() const;
+
+    bool m_native;
+    QPointer<QWindow> m_parent;
+};
+
+} // namespace qvn::host

@@ -1,0 +1,58 @@
+#include "host_trace.h"
+
+#include "viewer/viewer_home.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <memory>
+
+namespace qvn::host {
+
+namespace {
+
+void traceLine(const char *kind, const QString &value) {
+    std::fprintf(stderr, "%s %s\n", kind, value.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void traceScreenOf(QQuickWindow *window) {
+    // The window shows the screen state held in its "home" property.
+    auto *home = qobject_cast<ViewerHomeState *>(window->property("home").value<QObject *>());
+    if (!home)
+        return;
+    auto last = std::make_shared<QString>();
+    auto report = [home, last] {
+        const QString screen = home->screenName();
+        if (screen != *last)
+            traceLine("screen", *last = screen);
+    };
+    QObject::connect(home, &ViewerHomeState::rebuilt, home, report);
+    report();
+}
+
+} // namespace
+
+bool traceEnabled() {
+    static const bool enabled = !qEnvironmentVariableIsEmpty("QVN_VIEWER_TRACE");
+    return enabled;
+}
+
+void traceOpen(const QString &path) {
+    if (traceEnabled())
+        traceLine("open", path);
+}
+
+void traceWindow(QQuickWindow *window) {
+    if (!traceEnabled() || !window)
+        return;
+    traceScreenOf(window);
+    QObject::connect(window, &QQuickWindow::activeFocusItemChanged, window, [window] {
+        if (QQuickItem *item = window->activeFocusItem())
+            traceLine("focus", item->objectName());
+    });
+}
+
+} // namespace qvn::host

@@ -1,0 +1,63 @@
+// quorvane-viewer: the desktop program around the viewer. It owns the window,
+// the desktop's open requests and the file dialogs; all viewer logic and the
+// screen run in viewer_core, started through the toolkit's engine.
+#include "app_delegate.h"
+#include "main_window.h"
+#include "single_instance.h"
+#include "viewer_file_relay.h"
+
+#include "main_viewer.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QQuickStyle>
+
+#include <cstdlib>
+
+using namespace qvn::host;
+
+namespace {
+
+QStringList absolutePaths(const QStringList &arguments) {
+    QStringList paths;
+    for (const QString &argument : arguments)
+        paths.append(AppDelegate::absolutePathOf(argument));
+    return paths;
+}
+
+void describeApplication() {
+    QApplication::setApplicationName(QStringLiteral("quorvane-viewer"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
+    QApplication::setDesktopFileName(QStringLiteral("quorvane-viewer"));
+    QApplication::setWindowIcon(
+        QIcon(QStringLiteral(":/qvn/images/quorvanefile/viewer_shield.png")));
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    describeApplication();
+    const QStringList files = absolutePaths(QApplication::arguments().mid(1));
+
+    SingleInstance instance(SingleInstance::socketDirectory());
+    if (instance.start(files) == SingleInstance::Role::forwarded)
+        return EXIT_SUCCESS;
+
+    ViewerFileRelay &relay = ViewerFileRelay::shared();
+    AppDelegate delegate(relay);
+    app.installEventFilter(&delegate);
+    delegate.openPaths(files); // queued until the relay is attached
+
+    MainWindow window(relay, [] { return qvn::mainViewer(); });
+    QObject::connect(&window, &MainWindow::failed, &app, [] { QApplication::exit(EXIT_FAILURE); });
+    QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
+                     [&delegate, &window](const QStringList &paths) {
+                         delegate.openPaths(paths);
+                         window.raise();
+                     });
+    window.awake();
+    return QApplication::exec();
+}

@@ -1,0 +1,84 @@
+#include "viewer_file_relay.h"
+
+#include "host_trace.h"
+#include "security_scoped_access.h"
+
+namespace qvn::host {
+
+using toolkit::MethodCall;
+using toolkit::MethodCallResult;
+using toolkit::MethodChannel;
+using toolkit::MethodValue;
+
+ViewerFileRelay &ViewerFileRelay::shared() {
+    static ViewerFileRelay relay(std::make_unique<QtFileDialogs>());
+    return relay;
+}
+
+ViewerFileRelay::ViewerFileRelay(std::unique_ptr<FileDialogs> dialogs)
+    : m_dialogs(std::move(dialogs)) {}
+
+void ViewerFileRelay::attach(toolkit::MessengerEndpoint &messenger) {
+    m_channel.emplace(QString::fromLatin1(channelName), &messenger);
+    m_channel->setMethodCallHandler(
+        [this](const MethodCall &call, MethodCallResult result) { handle(call, result); });
+    const QStringList queued = std::exchange(m_pending, {});
+    for (const QString &path : queued)
+        _push(path);
+}
+
+void ViewerFileRelay::open(const QString &path) {
+    if (m_channel)
+        _push(path);
+    else
+        m_pending.append(path);
+}
+
+void ViewerFileRelay::_push(const QString &path) {
+    traceOpen(path);
+    // The call starts at once; the app's reply is of no interest here.
+    m_channel->invokeMethod(QStringLiteral("openProofPath"), path);
+}
+
+void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {
+    if (call.method == QLatin1String("pickProofPackage"))
+        _pick(std::move(result));
+    else if (call.method == QLatin1String("chooseSavePath"))
+        _save(suggestedNameIn(call.argument), std::move(result));
+    else if (call.method == QLatin1String("pendingOpenPath"))
+        result.success(m_pending.isEmpty() ? MethodValue() : MethodValue(m_pending.takeFirst()));
+    else
+        result.notImplemented();
+}
+
+QString ViewerFileRelay::suggestedNameIn(const MethodValue &argument) {
+    // The channel carries maps of texts only, so an entry that is present is a text.
+    const std::optional<toolkit::TextMap> map = argument.map();
+    if (map && map->contains(QStringLiteral("suggestedName")))
+        return map->value(QStringLiteral("suggestedName"));
+    return QString::fromLatin1(fallbackSaveName);
+}
+
+void ViewerFileRelay::_pick(MethodCallResult result) {
+    m_dialogs->pickPackage(
+        [this, result](std::optional<QString> path) { _complete(path, result); });
+}
+
+void ViewerFileRelay::_save(const QString &suggestedName, MethodCallResult result) {
+    m_dialogs->chooseSavePath(
+        suggestedName, [this, result](std::optional<QString> path) { _complete(path, result); });
+}
+
+void ViewerFileRelay::_complete(const std::optional<QString> &path,
+                                const MethodCallResult &result) {
+    if (!path) {
+        result.success();
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(*path);
+    if (startSecurityScopedAccess(url))
+        keepScoped(url);
+    result.success(*path);
+}
+
+} // namespace qvn::host
