@@ -20,10 +20,11 @@ ProofPackageRestorer::ProofPackageRestorer(
 
 ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileSystemError(path,
                               QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    // `file` is closed when it goes out of scope, on success and on every failure.
+    // Unbuffered, so that nothing past the meta is read. `file` is closed when it goes
+    // out of scope, on success and on every failure.
     try {
         QByteArray buffer = _readExact(file, headerLength);
         const quint32 metaLength = qFromBigEndian<quint32>(buffer.constData() + 10);
