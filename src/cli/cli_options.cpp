@@ -67,16 +67,22 @@ private:
         const QString name = optionName(argument);
         if (name == QLatin1String("--save") && m_options.command == Command::verify)
             return takeSave(argument);
-        if (name != argument)
-            fail(QStringLiteral("option %1 takes no value").arg(name));
-        if (argument == QLatin1String("--json"))
-            m_options.json = true;
-        else if (argument == QLatin1String("--password-stdin") &&
-                 m_options.command == Command::verify)
-            m_options.passwordStdin = true;
-        else
+        bool *flag = flagNamed(name);
+        if (!flag)
             fail(QStringLiteral("unknown option %1 for %2")
                      .arg(name, commandName(m_options.command)));
+        if (name != argument)
+            fail(QStringLiteral("option %1 takes no value").arg(name));
+        *flag = true;
+    }
+
+    // The switch that `name` sets for this command, or null.
+    bool *flagNamed(const QString &name) {
+        if (name == QLatin1String("--json"))
+            return &m_options.json;
+        if (name == QLatin1String("--password-stdin") && m_options.command == Command::verify)
+            return &m_options.passwordStdin;
+        return nullptr;
     }
 
     void takeSave(const QString &argument) {
