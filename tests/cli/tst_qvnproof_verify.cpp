@@ -1,0 +1,247 @@
+#include "cli/cli_process.h"
+
+#include "support/package_writer.h"
+#include "support/test_paths.h"
+#include "support/test_signer.h"
+#include "support/v1_package_sealer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qvn::test;
+
+namespace {
+
+QJsonObject goldenCases() {
+    return QJsonDocument::fromJson(readFileOrDie(goldenDir() + QStringLiteral("/cases.json")))
+        .object();
+}
+
+int exitStatusForScreen(const QString &screen) {
+    if (screen == QLatin1String("match"))
+        return 0;
+    if (screen == QLatin1String("changed") || screen == QLatin1String("details"))
+        return 1;
+    if (screen == QLatin1String("unlock"))
+        return 2;
+    return screen == QLatin1String("notFound") ? 3 : -1;
+}
+
+QString goldenPackage(const QString &name) {
+    return goldenDir() + QLatin1Char('/') + name;
+}
+
+QByteArray goldenPassword() {
+    return goldenCases().value(QStringLiteral("password")).toString().toUtf8();
+}
+
+// A version-1 package with a signed record, written into `dir`.
+QString sealedV1Package(const QTemporaryDir &dir, const QByteArray &media) {
+    V1SealOptions options;
+    options.proof = signedProofRecord(
+        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
+        media.size(), options.mime);
+    return writeFile(dir, QStringLiteral("sealed.qvnproof"), sealV1(media, options).bytes);
+}
+
+QProcessEnvironment withTempDir(const QString &path) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), path);
+    return environment;
+}
+
+bool waitForEntry(const QString &dirPath, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!QDir(dirPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestQvnproofVerify : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goldenPackages_data();
+    void goldenPackages();
+    void textReportWordsChecksAsTheViewer();
+    void passwordLineEndings_data();
+    void passwordLineEndings();
+    void malformedPackageIsNotFound();
+    void saveWritesTheVerifiedMedia();
+    void saveIsRefusedWhenNothingVerified();
+    void leavesNoPrivateFilesBehind();
+    void interruptCancelsTheUnlock();
+};
+
+void TestQvnproofVerify::goldenPackages_data() {
+    QTest::addColumn<QJsonObject>("testCase");
+    for (const QJsonValue &value : goldenCases().value(QStringLiteral("cases")).toArray()) {
+        const QJsonObject testCase = value.toObject();
+        QTest::newRow(qPrintable(testCase.value(QStringLiteral("file")).toString())) << testCase;
+    }
+}
+
+void TestQvnproofVerify::goldenPackages() {
+    QFETCH(QJsonObject, testCase);
+    const QString package = goldenPackage(testCase.value(QStringLiteral("file")).toString());
+    const QByteArray password = testCase.value(QStringLiteral("password")).toString().toUtf8();
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                                    QStringLiteral("--password-stdin"), package},
+                                   password + '\n');
+    QVERIFY2(!run.crashed, run.err.constData());
+    const QJsonObject report = run.json();
+    const QString screen = testCase.value(QStringLiteral("screen")).toString();
+    QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+    QCOMPARE(report.value(QStringLiteral("screen")).toString(), screen);
+    QCOMPARE(report.value(QStringLiteral("checks")), testCase.value(QStringLiteral("checks")));
+    QCOMPARE(report.value(QStringLiteral("error")), testCase.value(QStringLiteral("error")));
+    if (testCase.contains(QStringLiteral("downloadName")))
+        QCOMPARE(
+            report.value(QStringLiteral("media")).toObject().value(QStringLiteral("downloadName")),
+            testCase.value(QStringLiteral("downloadName")));
+    QCOMPARE(run.exitCode, exitStatusForScreen(screen));
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestQvnproofVerify::textReportWordsChecksAsTheViewer() {
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--password-stdin"),
+                                    goldenPackage(QStringLiteral("v1-no-record.qvnproof"))},
+                                   goldenPassword() + '\n');
+    QCOMPARE(run.exitCode, 1);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(
+        QString::fromUtf8(lines.at(0)),
+        QStringLiteral(
+            "File — confirmed. Decrypted media matches the fingerprint recorded in this package."));
+    QCOMPARE(QString::fromUtf8(lines.at(1)),
+             QStringLiteral("Signature — absent. This package has no owner signature."));
+    QCOMPARE(
+        QString::fromUtf8(lines.at(2)),
+        QStringLiteral("Public record — unchecked. Not checked yet. This does not upload media."));
+    QVERIFY(lines.at(3).startsWith("Media: my_trip_day_1.png (image/png, "));
+    QVERIFY(lines.at(4).startsWith("Verdict: details."));
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestQvnproofVerify::passwordLineEndings_data() {
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("LF") << QByteArray("\n") << 0;
+    QTest::newRow("CRLF") << QByteArray("\r\n") << 0;
+    QTest::newRow("no line ending") << QByteArray() << 0;
+    QTest::newRow("second line ignored") << QByteArray("\nsomething else\n") << 0;
+    QTest::newRow("CR alone is part of the password") << QByteArray("\r") << 2;
+    QTest::newRow("trailing space is part of the password") << QByteArray(" \n") << 2;
+}
+
+void TestQvnproofVerify::passwordLineEndings() {
+    QFETCH(QByteArray, suffix);
+    QFETCH(int, exitCode);
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                                    QStringLiteral("--password-stdin"),
+                                    goldenPackage(QStringLiteral("v1-image-match.qvnproof"))},
+                                   goldenPassword() + suffix);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestQvnproofVerify::malformedPackageIsNotFound() {
+    QTemporaryDir dir;
+    const QString package =
+        writeFile(dir, QStringLiteral("short.qvnproof"), QByteArrayLiteral("QVNPROOF"));
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                                    QStringLiteral("--password-stdin"), package},
+                                   "unused\n");
+    QCOMPARE(run.exitCode, 3);
+    const QJsonObject report = run.json();
+    QCOMPARE(report.value(QStringLiteral("screen")).toString(), QStringLiteral("notFound"));
+    QCOMPARE(report.value(QStringLiteral("error")).toString(),
+             QStringLiteral("Proof package header is truncated."));
+    QCOMPARE(report.value(QStringLiteral("checks")).toArray().size(), 0);
+    QVERIFY(report.value(QStringLiteral("media")).isNull());
+}
+
+void TestQvnproofVerify::saveWritesTheVerifiedMedia() {
+    QTemporaryDir dir;
+    const QByteArray media = QByteArrayLiteral("\xff\xd8\xff\xe0 a small picture \x00\x01\x02");
+    const QString package = sealedV1Package(dir, media);
+    const QString destination = dir.filePath(QStringLiteral("copy.jpg"));
+    writeFile(dir, QStringLiteral("copy.jpg"), "an older file that is replaced");
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                                    QStringLiteral("--password-stdin"), QStringLiteral("--save"),
+                                    destination, package},
+                                   "correct horse battery staple\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFileOrDie(destination), media);
+    const QJsonObject saved = run.json().value(QStringLiteral("media")).toObject();
+    QCOMPARE(saved.value(QStringLiteral("savedTo")).toString(), destination);
+    QCOMPARE(saved.value(QStringLiteral("length")).toInteger(), media.size());
+    QCOMPARE(
+        saved.value(QStringLiteral("sha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(saved.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour at dawn"));
+    QVERIFY(saved.value(QStringLiteral("gpsLatitude")).isNull());
+}
+
+void TestQvnproofVerify::saveIsRefusedWhenNothingVerified() {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("copy.bin"));
+    const CliRun run =
+        runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                     QStringLiteral("--password-stdin"), QStringLiteral("--save"), destination,
+                     goldenPackage(QStringLiteral("v1-media-replaced.qvnproof"))},
+                    goldenPassword() + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!QFile::exists(destination));
+    QVERIFY(run.json().value(QStringLiteral("media")).isNull());
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void TestQvnproofVerify::leavesNoPrivateFilesBehind() {
+    QTemporaryDir temp;
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--password-stdin"),
+                                    goldenPackage(QStringLiteral("v2-clip-match.qvnproof"))},
+                                   goldenPassword() + '\n', withTempDir(temp.path()));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestQvnproofVerify::interruptCancelsTheUnlock() {
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    // So many key-derivation iterations that the unlock runs until it is cancelled.
+    QJsonObject meta = sampleMeta();
+    QJsonObject kdf = meta.value(QStringLiteral("kdf")).toObject();
+    kdf.insert(QStringLiteral("iterations"), 2000000000);
+    meta.insert(QStringLiteral("kdf"), kdf);
+    const QString package = writeFile(dir, QStringLiteral("slow.qvnproof"),
+                                      containerBytes(1, meta, QByteArray(64, 'x')));
+
+    QProcess process;
+    configureQvnproof(process, withTempDir(temp.path()));
+    process.setArguments({QStringLiteral("verify"), QStringLiteral("--json"),
+                          QStringLiteral("--password-stdin"), package});
+    process.start();
+    QVERIFY(process.waitForStarted());
+    process.write("any password\n");
+    process.closeWriteChannel();
+    QVERIFY(waitForEntry(temp.path(), 20000)); // the unlock's private directory
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finishRun(process, 20000);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 130);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+QTEST_GUILESS_MAIN(TestQvnproofVerify)
+#include "tst_qvnproof_verify.moc"
