@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <exception>
 
 namespace qvn::cli {
@@ -41,8 +42,7 @@ QCoro::Task<> runAndQuit(CliOptions options) {
 }
 
 int usageFailure(const UsageError &error) {
-    printError(error.message());
-    printErrorText(usageHint(error.command()) + QLatin1Char('\n'));
+    printError(error.message() + QStringLiteral(". ") + usageHint(error.command()));
     return ExitStatus::usage;
 }
 
@@ -51,6 +51,9 @@ int usageFailure(const UsageError &error) {
 
 int main(int argc, char *argv[]) {
     using namespace qvn::cli;
+    // A closed output must not end the run before the private files are removed:
+    // the write fails instead, and the run ends as usual.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     CliOptions options;
     try {

@@ -33,7 +33,7 @@ public:
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
         if (!m_cli.session().preview())
-            co_return report({});
+            co_return reportNotOpened();
         if (const std::optional<int> refused = refuseDestination())
             co_return *refused;
         co_return co_await unlockAndReport();
@@ -147,6 +147,13 @@ private:
                            .arg(*m_options.savePath, QString::fromUtf8(error.what())));
         }
         return {std::nullopt, true};
+    }
+
+    // A malformed package: the viewer's notFound; no password is asked for.
+    int reportNotOpened() const {
+        if (m_options.savePath)
+            printError(QStringLiteral("nothing saved: the package did not open"));
+        return report(std::nullopt);
     }
 
     int report(const std::optional<QString> &savedTo) const {

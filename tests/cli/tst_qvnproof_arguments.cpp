@@ -82,10 +82,11 @@ void TestQvnproofArguments::usageErrors() {
     const CliRun run = runQvnproof(arguments, "hunter2\n");
     QCOMPARE(run.exitCode, 64);
     QVERIFY(run.out.isEmpty());
-    const QList<QByteArray> lines = run.err.trimmed().split('\n');
-    QCOMPARE(lines.size(), 2); // the error, then where to find help
-    QCOMPARE(QString::fromUtf8(lines.first()), QStringLiteral("qvnproof: ") + message);
-    QVERIFY(lines.last().startsWith("Try 'qvnproof"));
+    QCOMPARE(run.err.count('\n'), 1); // one line: the error and where to find help
+    QVERIFY2(
+        run.err.startsWith(
+            (QStringLiteral("qvnproof: ") + message + QStringLiteral(". Try 'qvnproof")).toUtf8()),
+        run.err.constData());
     QVERIFY(!run.err.contains("hunter2"));
 }
 

@@ -76,6 +76,8 @@ private slots:
     void version1Text();
     void version2Text();
     void malformedPackage();
+    void metaValueOfTheWrongKind_data();
+    void metaValueOfTheWrongKind();
 };
 
 void TestQvnproofInspect::version1Json() {
@@ -197,6 +199,32 @@ void TestQvnproofInspect::malformedPackage() {
     QCOMPARE(json.exitCode, 3);
     QCOMPARE(json.json().value(QStringLiteral("package")).toString(), package);
     QVERIFY(!json.json().value(QStringLiteral("error")).toString().isEmpty());
+}
+
+void TestQvnproofInspect::metaValueOfTheWrongKind_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("inspect") << "inspect";
+    QTest::newRow("verify") << "verify";
+}
+
+// Not a format failure: the viewer would leave its screen as it was; the
+// command line reports a malformed meta.
+void TestQvnproofInspect::metaValueOfTheWrongKind() {
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    QJsonObject meta = sampleMeta();
+    QJsonObject kdf = meta.value(QStringLiteral("kdf")).toObject();
+    kdf.insert(QStringLiteral("iterations"), QStringLiteral("many"));
+    meta.insert(QStringLiteral("kdf"), kdf);
+    const QString package = writeFile(dir, QStringLiteral("odd.qvnproof"), containerBytes(1, meta));
+    QStringList arguments = {command, QStringLiteral("--json")};
+    if (command == QLatin1String("verify"))
+        arguments << QStringLiteral("--password-stdin");
+    const CliRun run = runQvnproof(arguments << package, "secret\n");
+    QCOMPARE(run.exitCode, 65);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains("the package meta is malformed"), run.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestQvnproofInspect)
