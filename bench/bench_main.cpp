@@ -1,0 +1,216 @@
+// Throughput, memory and latency figures of the unlock path, each against its
+// target. Builds its own packages; QVN_BENCH_MIB sets the media size of the
+// large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
+// QVN_BENCH_ONLY a comma-separated choice of sections (v2, v1, small, inspect,
+// kdf, signature; default all) and QVN_BENCH_JSON where the figures go.
+
+#include "baseline_unlock.h"
+#include "bench_packages.h"
+#include "bench_report.h"
+#include "peak_memory.h"
+#include "stopwatch.h"
+
+#include "core/crypto/archive_encryption_handler.h"
+#include "core/crypto/pbkdf2_runner_io.h"
+#include "domain/export/proof_package_restorer.h"
+#include "viewer/proof_checks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qvn;
+using namespace qvn::bench;
+
+namespace {
+
+constexpr double mib = 1048576.0;
+
+struct Settings {
+    qint64 mediaBytes = 1024 * 1048576LL;
+    int runs = 3;
+    QStringList only; // QVN_BENCH_ONLY: the sections to run (v2, v1, small, inspect, kdf, signature)
+
+    bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
+};
+
+Settings settingsFromEnvironment() {
+    Settings settings;
+    bool ok = false;
+    const qint64 mediaMib = qEnvironmentVariableIntValue("QVN_BENCH_MIB", &ok);
+    if (ok && mediaMib > 0)
+        settings.mediaBytes = mediaMib * 1048576LL;
+    const int runs = qEnvironmentVariableIntValue("QVN_BENCH_RUNS", &ok);
+    if (ok && runs > 0)
+        settings.runs = runs;
+    settings.only = qEnvironmentVariable("QVN_BENCH_ONLY").split(u',', Qt::SkipEmptyParts);
+    return settings;
+}
+
+ProofPackageRestorer makeRestorer() {
+    return ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>());
+}
+
+void removeOrDie(const QString &path, qint64 expectedSize) {
+    if (QFileInfo(path).size() != expectedSize) {
+        std::fprintf(stderr, "%s holds %lld bytes, expected %lld\n", qPrintable(path),
+                     QFileInfo(path).size(), expectedSize);
+        std::abort();
+    }
+    QFile::remove(path);
+}
+
+// One large package: the unlock to a file against the baseline loop (with and
+// without the final flush), interleaved run by run, and the unlock's peak memory.
+void benchLargeUnlock(BenchReport &report, const Settings &settings, const QString &version,
+                      const QString &package, const QByteArray &key, const QString &password,
+                      const QString &directory) {
+    using Baseline = QString (*)(const QString &, QByteArrayView, const QString &, bool);
+    const Baseline baseline = version == u"v2" ? baselineUnlockV2 : baselineUnlockV1;
+    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackagePreview preview = restorer.inspectFile(package);
+    const QString output = directory + QStringLiteral("/verified-") + version + ".bin";
+    std::vector<double> unlockTimes, baselineTimes, unsyncedTimes;
+    qint64 peak = 0;
+    for (int run = 0; run < settings.runs; ++run) {
+        PeakMemory memory;
+        unlockTimes.push_back(
+            secondsOf([&] { restorer.unlockToFile(output, password, preview); }));
+        peak = std::max(peak, memory.stop());
+        removeOrDie(output, settings.mediaBytes);
+        baselineTimes.push_back(secondsOf([&] { baseline(package, key, output, true); }));
+        removeOrDie(output, settings.mediaBytes);
+        unsyncedTimes.push_back(secondsOf([&] { baseline(package, key, output, false); }));
+        removeOrDie(output, settings.mediaBytes);
+    }
+    const double size = double(settings.mediaBytes) / mib;
+    const double unlock = median(unlockTimes), base = median(baselineTimes);
+    const double unsynced = median(unsyncedTimes);
+    const double wanted = version == u"v2" ? 1.3 : 1.2;
+    report.add({version + ".unlock_to_file", version + " unlock to file", size / unlock,
+                "MiB/s", {}, {}, QStringLiteral("median %1 s").arg(unlock, 0, 'f', 3)});
+    report.add({version + ".baseline", version + " baseline loop (write, fsync)", size / base,
+                "MiB/s", {}, {}, QStringLiteral("median %1 s").arg(base, 0, 'f', 3)});
+    report.add({version + ".baseline_no_fsync", version + " baseline loop (write, no fsync)",
+                size / unsynced, "MiB/s", {}, {},
+                QStringLiteral("median %1 s").arg(unsynced, 0, 'f', 3)});
+    report.add({version + ".speedup", version + " unlock vs baseline (fsync)", base / unlock, "x",
+                QStringLiteral(">= %1x").arg(wanted, 0, 'f', 2), base / unlock >= wanted, {}});
+    report.add({version + ".speedup_no_fsync", version + " unlock vs baseline (no fsync)",
+                unsynced / unlock, "x", {}, {}, {}});
+    report.add({version + ".peak_rss", version + " unlock peak RSS above baseline",
+                double(peak) / mib, "MiB", QStringLiteral("< 24 MiB"), peak < 24 * 1048576LL,
+                QStringLiteral("max of %1 runs").arg(settings.runs)});
+}
+
+void benchSmallUnlocks(BenchReport &report, const BenchPackages &packages,
+                       const QString &directory) {
+    const ProofPackageRestorer restorer = makeRestorer();
+    for (const auto &[version, path] :
+         {std::pair{QStringLiteral("v2"), packages.smallV2}, {QStringLiteral("v1"), packages.smallV1}}) {
+        const ProofPackagePreview preview = restorer.inspectFile(path);
+        const QString output = directory + QStringLiteral("/small.bin");
+        const double seconds = medianSeconds(11, [&] {
+            restorer.unlockToFile(output, packages.password, preview);
+            QFile::remove(output);
+        });
+        report.add({version + ".small_unlock", version + " unlock to file, 1 MiB media",
+                    seconds * 1000, "ms", {}, {}, QStringLiteral("median of 11")});
+    }
+}
+
+void benchInspection(BenchReport &report, const BenchPackages &packages) {
+    const ProofPackageRestorer restorer = makeRestorer();
+    for (const auto &[version, path] :
+         {std::pair{QStringLiteral("v2"), packages.largeV2}, {QStringLiteral("v1"), packages.largeV1}}) {
+        const double seconds = medianSeconds(101, [&] { restorer.inspectFile(path); });
+        const double ms = seconds * 1000;
+        report.add({version + ".inspection",
+                    QStringLiteral("%1 inspection, %2 MiB package")
+                        .arg(version)
+                        .arg(QFileInfo(path).size() / 1048576),
+                    ms, "ms", QStringLiteral("< 2 ms"), ms < 2, QStringLiteral("median of 101")});
+    }
+}
+
+void benchKeyDerivation(BenchReport &report) {
+    constexpr int iterations = 600000;
+    const QString password = QStringLiteral("correct horse battery staple");
+    const QByteArray salt = QByteArrayLiteral("sixteen byte slt");
+    std::vector<double> ours, theirs;
+    for (int run = 0; run < 5; ++run) {
+        ours.push_back(secondsOf([&] { derivePbkdf2Key(iterations, password, salt); }));
+        theirs.push_back(secondsOf([&] {
+            const QByteArray utf8 = password.toUtf8();
+            unsigned char key[32];
+            PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
+                              reinterpret_cast<const unsigned char *>(salt.constData()),
+                              int(salt.size()), iterations, EVP_sha256(), 32, key);
+        }));
+    }
+    const double ratio = median(ours) / median(theirs);
+    report.add({"kdf.ours", "key derivation, 600000 iterations", median(ours) * 1000, "ms", {},
+                {}, QStringLiteral("median of 5")});
+    report.add({"kdf.openssl", "PKCS5_PBKDF2_HMAC, 600000 iterations", median(theirs) * 1000, "ms",
+                {}, {}, QStringLiteral("median of 5")});
+    report.add({"kdf.ratio", "key derivation vs PKCS5_PBKDF2_HMAC", ratio, "x",
+                QStringLiteral("<= 1.05x"), ratio <= 1.05, {}});
+}
+
+void benchSignatureCheck(BenchReport &report, const BenchPackages &packages) {
+    const ProofPackagePreview preview = makeRestorer().inspectFile(packages.smallV2);
+    ProofCheckResult line;
+    const double seconds = medianSeconds(201, [&] { line = ProofChecks::signature(preview.record); });
+    report.add({"signature_check", "Signature check", seconds * 1000, "ms", {}, {},
+                QStringLiteral("median of 201; status %1").arg(line.status)});
+}
+
+QString jsonPath() {
+    const QString fromEnvironment = qEnvironmentVariable("QVN_BENCH_JSON");
+    return fromEnvironment.isEmpty() ? QStringLiteral(QVN_BENCH_JSON) : fromEnvironment;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const Settings settings = settingsFromEnvironment();
+    QTemporaryDir directory(QDir::tempPath() + QStringLiteral("/qvn_bench_XXXXXX"));
+    if (!directory.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary directory\n");
+        return 2;
+    }
+    std::printf("Sealing packages with %lld MiB of media in %s ...\n",
+                settings.mediaBytes / 1048576, qPrintable(directory.path()));
+    std::fflush(stdout);
+    const BenchPackages packages = makeBenchPackages(directory.path(), settings.mediaBytes);
+
+    BenchReport report;
+    if (settings.wants(QStringLiteral("v2")))
+        benchLargeUnlock(report, settings, QStringLiteral("v2"), packages.largeV2,
+                         packages.largeV2Key, packages.password, directory.path());
+    if (settings.wants(QStringLiteral("v1")))
+        benchLargeUnlock(report, settings, QStringLiteral("v1"), packages.largeV1,
+                         packages.largeV1Key, packages.password, directory.path());
+    if (settings.wants(QStringLiteral("small")))
+        benchSmallUnlocks(report, packages, directory.path());
+    if (settings.wants(QStringLiteral("inspect")))
+        benchInspection(report, packages);
+    if (settings.wants(QStringLiteral("kdf")))
+        benchKeyDerivation(report);
+    if (settings.wants(QStringLiteral("signature")))
+        benchSignatureCheck(report, packages);
+
+    const QString json = jsonPath();
+    if (!report.writeJson(json, settings.mediaBytes, settings.runs))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(json));
+    std::printf("%s; figures written to %s\n",
+                report.allMet() ? "All targets met" : "Some targets NOT met", qPrintable(json));
+    return 0;
+}
