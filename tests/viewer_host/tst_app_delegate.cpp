@@ -1,0 +1,139 @@
+#include "app_delegate.h"
+#include "viewer_file_relay.h"
+
+#include "toolkit/method_channel.h"
+#include "toolkit/method_printing.h"
+#include "viewer_host/fake_dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileOpenEvent>
+#include <QtTest>
+
+using namespace qvn;
+using namespace qvn::host;
+using namespace qvn::test;
+using toolkit::MethodCall;
+using toolkit::MethodCallResult;
+using toolkit::MethodChannel;
+
+namespace {
+
+// The pushes that reach the app side.
+struct AppSide {
+    explicit AppSide(toolkit::BinaryMessenger &messenger) {
+        MethodChannel(QString::fromLatin1(ViewerFileRelay::channelName), &messenger.appEndpoint())
+            .setMethodCallHandler([this](const MethodCall &call, MethodCallResult result) {
+                if (call.method == QLatin1String("openProofPath"))
+                    opened.append(call.argument.text().value_or(QStringLiteral("<not a text>")));
+                result.success();
+            });
+    }
+    QStringList opened;
+};
+
+QList<QUrl> urlsOf(const QStringList &paths) {
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+} // namespace
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+private slots:
+    void onlyPackagesAreHandedOnInOrder_data() {
+        QTest::addColumn<QStringList>("request");
+        QTest::addColumn<QStringList>("handedOn");
+        QTest::newRow("package") << QStringList{"/home/ada/harbour.qvnproof"}
+                                 << QStringList{"/home/ada/harbour.qvnproof"};
+        QTest::newRow("capitals") << QStringList{"/home/ada/HARBOUR.QVNPROOF",
+                                                 "/home/ada/b.QvnProof"}
+                                  << QStringList{"/home/ada/HARBOUR.QVNPROOF",
+                                                 "/home/ada/b.QvnProof"};
+        QTest::newRow("zipped package")
+            << QStringList{"/home/ada/harbour.qvnproof.zip"} << QStringList{};
+        QTest::newRow("no extension") << QStringList{"/home/ada/qvnproof"} << QStringList{};
+        QTest::newRow("extension-like folder")
+            << QStringList{"/home/ada/a.qvnproof/inside.txt"} << QStringList{};
+        QTest::newRow("several, others left out")
+            << QStringList{"/d/one.qvnproof", "/d/notes.txt", "/d/two.QVNPROOF",
+                           "/d/three.qvnproof.zip", "/d/four.qvnproof"}
+            << QStringList{"/d/one.qvnproof", "/d/two.QVNPROOF", "/d/four.qvnproof"};
+        QTest::newRow("spaces and marks") << QStringList{"/d/Trip day #1 (ü).qvnproof"}
+                                          << QStringList{"/d/Trip day #1 (ü).qvnproof"};
+    }
+    void onlyPackagesAreHandedOnInOrder() {
+        QFETCH(QStringList, request);
+        QFETCH(QStringList, handedOn);
+        toolkit::BinaryMessenger messenger;
+        AppSide app(messenger);
+        ViewerFileRelay relay(std::make_unique<FakeDialogs>());
+        relay.attach(messenger.hostEndpoint());
+        AppDelegate delegate(relay);
+        delegate.openUrls(urlsOf(request));
+        QTest::qWait(20);
+        QCOMPARE(app.opened, handedOn);
+        QVERIFY(relay.pending().isEmpty());
+        QVERIFY(relay.scoped().isEmpty());
+    }
+
+    void requestsBeforeAttachmentWaitAndArePushedByIt() {
+        toolkit::BinaryMessenger messenger;
+        AppSide app(messenger);
+        ViewerFileRelay relay(std::make_unique<FakeDialogs>());
+        AppDelegate delegate(relay);
+        delegate.openUrls(urlsOf({"/d/early.qvnproof", "/d/skip.txt"}));
+        delegate.openUrls(urlsOf({"/d/second.QVNPROOF"}));
+        QCOMPARE(relay.pending(), (QStringList{"/d/early.qvnproof", "/d/second.QVNPROOF"}));
+        QTest::qWait(20);
+        QVERIFY(app.opened.isEmpty());
+
+        relay.attach(messenger.hostEndpoint());
+        delegate.openUrls(urlsOf({"/d/late.qvnproof"}));
+        QTRY_COMPARE(app.opened,
+                     (QStringList{"/d/early.qvnproof", "/d/second.QVNPROOF", "/d/late.qvnproof"}));
+    }
+
+    void theSchemeIsNotLookedAt() {
+        ViewerFileRelay relay(std::make_unique<FakeDialogs>());
+        AppDelegate delegate(relay);
+        delegate.openUrls({QUrl(QStringLiteral("https://example.org/files/a.qvnproof?x=1")),
+                           QUrl(QStringLiteral("https://example.org/files/b.txt"))});
+        QCOMPARE(relay.pending(), QStringList{"/files/a.qvnproof"});
+    }
+
+    void fileArgumentsAreMadeAbsolute() {
+        ViewerFileRelay relay(std::make_unique<FakeDialogs>());
+        AppDelegate delegate(relay);
+        const QString here = QDir::currentPath();
+        delegate.openPaths({QStringLiteral("rel/a.qvnproof"), QStringLiteral("/abs/b.qvnproof"),
+                            QStringLiteral("file:///url/c%20d.QVNPROOF"), QStringLiteral("e.pdf")});
+        QCOMPARE(relay.pending(),
+                 (QStringList{here + "/rel/a.qvnproof", "/abs/b.qvnproof", "/url/c d.QVNPROOF"}));
+    }
+
+    void fileOpenEventsReachTheRelay() {
+        toolkit::BinaryMessenger messenger;
+        AppSide app(messenger);
+        ViewerFileRelay relay(std::make_unique<FakeDialogs>());
+        AppDelegate delegate(relay);
+        qApp->installEventFilter(&delegate);
+
+        QFileOpenEvent early(QUrl::fromLocalFile(QStringLiteral("/d/early.qvnproof")));
+        QCoreApplication::sendEvent(qApp, &early);
+        QFileOpenEvent other(QUrl::fromLocalFile(QStringLiteral("/d/picture.jpg")));
+        QCoreApplication::sendEvent(qApp, &other);
+        QCOMPARE(relay.pending(), QStringList{"/d/early.qvnproof"});
+
+        relay.attach(messenger.hostEndpoint());
+        QFileOpenEvent late(QStringLiteral("/d/late.QVNPROOF"));
+        QCoreApplication::sendEvent(qApp, &late);
+        QTRY_COMPARE(app.opened, (QStringList{"/d/early.qvnproof", "/d/late.QVNPROOF"}));
+        qApp->removeEventFilter(&delegate);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppDelegate)
+#include "tst_app_delegate.moc"

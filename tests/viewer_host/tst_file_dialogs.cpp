@@ -1,0 +1,152 @@
+#include "file_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qvn::host;
+
+namespace {
+
+// How a dialog ended; it may outlive the test that opened it.
+struct Outcome {
+    struct State {
+        int calls = 0;
+        std::optional<QString> path;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    bool done() const { return state->calls > 0; }
+    int calls() const { return state->calls; }
+    std::optional<QString> path() const { return state->path; }
+    FileDialogs::Completion completion() const {
+        return [state = state](std::optional<QString> chosen) {
+            ++state->calls;
+            state->path = chosen;
+        };
+    }
+};
+
+QFileDialog *openDialog() {
+    QFileDialog *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            found = dialog;
+    }
+    return found;
+}
+
+QStringList shownNames(QFileDialog *dialog) {
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    const QModelIndex root = model->index(dialog->directory().absolutePath());
+    QStringList names;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+void touch(const QString &path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TestFileDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup() {
+        while (QFileDialog *dialog = openDialog())
+            dialog->reject();
+    }
+
+    void pickShowsPackagesInAnyLetterCaseAndOneFileOnly() {
+        for (const char *name :
+             {"a.qvnproof", "B.QVNPROOF", "c.QvnProof", "d.txt", "e.qvnproof.zip"})
+            touch(m_dir.filePath(name));
+        QVERIFY(QDir(m_dir.path()).mkdir("folder"));
+        QDir::setCurrent(m_dir.path());
+
+        QtFileDialogs dialogs(false);
+        Outcome outcome;
+        dialogs.pickPackage(outcome.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(!outcome.done()); // shown without blocking
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(dialog->nameFilters(), QStringList{QtFileDialogs::packageNameFilter()});
+        dialog->setDirectory(m_dir.path());
+        QTRY_COMPARE(shownNames(dialog),
+                     (QStringList{"B.QVNPROOF", "a.qvnproof", "c.QvnProof", "folder"}));
+
+        QLineEdit *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        name->setText("folder"); // a folder is opened in the dialog, never chosen
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTest::qWait(50);
+        QVERIFY(!outcome.done());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().absolutePath(), m_dir.filePath("folder"));
+
+        dialog->setDirectory(m_dir.path());
+        name->setText("B.QVNPROOF");                 // as typed
+        QMetaObject::invokeMethod(dialog, "accept"); // as the Open or Save button does
+        QTRY_VERIFY(outcome.done());
+        QCOMPARE(outcome.path(), std::optional<QString>(m_dir.filePath("B.QVNPROOF")));
+    }
+
+    void cancellingAnswersNone() {
+        QtFileDialogs dialogs(false);
+        Outcome pick;
+        dialogs.pickPackage(pick.completion());
+        QVERIFY(openDialog());
+        openDialog()->reject();
+        QTRY_VERIFY(pick.done());
+        QCOMPARE(pick.path(), std::nullopt);
+
+        Outcome save;
+        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), save.completion());
+        QVERIFY(openDialog());
+        openDialog()->reject();
+        QTRY_VERIFY(save.done());
+        QCOMPARE(save.path(), std::nullopt);
+    }
+
+    void saveStartsWithTheSuggestedNameAndMayMakeFolders() {
+        QDir::setCurrent(m_dir.path());
+        QtFileDialogs dialogs(false);
+        Outcome outcome;
+        dialogs.chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), outcome.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!dialog->testOption(QFileDialog::ReadOnly)); // "New Folder" is offered
+        QCOMPARE(dialog->findChild<QLineEdit *>("fileNameEdit")->text(),
+                 QStringLiteral("harbour_at_dawn.jpg"));
+        QCOMPARE(dialog->selectedFiles(), QStringList{m_dir.filePath("harbour_at_dawn.jpg")});
+        QMetaObject::invokeMethod(dialog, "accept"); // as the Open or Save button does
+        QTRY_VERIFY(outcome.done());
+        QCOMPARE(outcome.path(), std::optional<QString>(m_dir.filePath("harbour_at_dawn.jpg")));
+    }
+
+    void dialogsStayAboveTheGivenWindow() {
+        QWindow window;
+        QtFileDialogs dialogs(false);
+        dialogs.setTransientParent(&window);
+        Outcome outcome;
+        dialogs.pickPackage(outcome.completion());
+        QVERIFY(openDialog());
+        QCOMPARE(openDialog()->windowHandle()->transientParent(), &window);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_file_dialogs.moc"

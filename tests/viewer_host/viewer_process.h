@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QtTest>
+
+#include <memory>
+
+namespace qvn::test {
+
+// The real quorvane-viewer program, started with the trace hook on: its
+// standard error lines ("open <path>", "screen <name>", "focus <name>") are
+// collected as they come.
+class ViewerProcess {
+public:
+    static QString binary() {
+#ifdef QVN_VIEWER_BINARY
+        return QStringLiteral(QVN_VIEWER_BINARY);
+#else
+        return {};
+#endif
+    }
+
+    explicit ViewerProcess(const QProcessEnvironment &environment) {
+        m_process.setProcessEnvironment(environment);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { _collect(); });
+    }
+    ~ViewerProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    void start(const QStringList &arguments, const QString &workingDirectory = {}) {
+        if (!workingDirectory.isEmpty())
+            m_process.setWorkingDirectory(workingDirectory);
+        m_process.start(binary(), arguments);
+    }
+    QProcess &process() {
+        return m_process;
+    }
+    const QStringList &lines() const {
+        return m_lines;
+    }
+
+    // Waits until a line equal to `line` arrives after the first `from` lines;
+    // returns its index, or -1 on timeout.
+    int waitForLine(const QString &line, int from = 0, int timeoutMs = 60000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            for (int i = from; i < m_lines.size(); ++i) {
+                if (m_lines[i] == line)
+                    return i;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            QTest::qWait(20);
+        }
+        _collect();
+        for (int i = from; i < m_lines.size(); ++i) {
+            if (m_lines[i] == line)
+                return i;
+        }
+        qWarning().noquote() << "waited for" << line << "; the program wrote:\n"
+                             << m_lines.join('\n');
+        return -1;
+    }
+
+    // The environment the program gets in tests: a private runtime directory
+    // (so it finds no other running viewer) and the trace hook.
+    static QProcessEnvironment environment(const QString &runtimeDir) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("QVN_VIEWER_TRACE"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    void _collect() {
+        m_buffer += m_process.readAllStandardError();
+        qsizetype end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            m_lines.append(QString::fromLocal8Bit(m_buffer.left(end)));
+            m_buffer.remove(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    QStringList m_lines;
+};
+
+} // namespace qvn::test
