@@ -1,6 +1,7 @@
 #include "domain/export/proof_v2_source.h"
 
 #include "domain/export/proof_v2_codec.h"
+#include "domain/file_system_error.h"
 
 #include <QFile>
 
@@ -35,9 +36,8 @@ ProofV2Source ProofV2Source::openFile(const QString &path) {
     ProofV2Source source;
     source.m_file = std::make_unique<QFile>(path);
     if (!source.m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
-                                     .arg(path, source.m_file->errorString())
-                                     .toStdString());
+        throw FileSystemError(
+            path, QStringLiteral("Cannot open %1: %2").arg(path, source.m_file->errorString()));
     return source;
 }
 
@@ -67,9 +67,7 @@ void ProofV2Source::_readExact(qint64 count, QByteArray &buffer) {
             buffer.resize(std::min(count, buffer.size() * 2));
         const qint64 n = m_file->read(buffer.data() + got, buffer.size() - got);
         if (n < 0)
-            throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
-                                         .arg(m_file->fileName(), m_file->errorString())
-                                         .toStdString());
+            _failRead();
         if (n == 0)
             break;
         got += n;
@@ -78,15 +76,19 @@ void ProofV2Source::_readExact(qint64 count, QByteArray &buffer) {
         failTruncated();
 }
 
+void ProofV2Source::_failRead() const {
+    throw FileSystemError(
+        m_file->fileName(),
+        QStringLiteral("Cannot read %1: %2").arg(m_file->fileName(), m_file->errorString()));
+}
+
 bool ProofV2Source::readTrailing(qint64 offset) {
     if (!m_file)
         return offset != m_bytes.size();
     char byte = 0;
     const qint64 n = m_file->read(&byte, 1);
     if (n < 0)
-        throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
-                                     .arg(m_file->fileName(), m_file->errorString())
-                                     .toStdString());
+        _failRead();
     return n == 1;
 }
 

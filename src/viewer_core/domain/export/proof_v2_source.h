@@ -15,7 +15,7 @@ namespace qvn {
 // explicit offsets, or a file read strictly from its start. Both give the same
 // bytes and the same failures; from a file the offsets only keep the two alike.
 // Reading failures are ProofV2Exception (format) "Proof package is truncated.";
-// a file that cannot be opened or read raises std::runtime_error.
+// a file that cannot be opened or read raises FileSystemError.
 class ProofV2Source {
 public:
     static ProofV2Source fromBytes(QByteArray bytes);
@@ -41,6 +41,7 @@ public:
 private:
     ProofV2Source();
     void _readExact(qint64 count, QByteArray &buffer);
+    [[noreturn]] void _failRead() const;
 
     QByteArray m_bytes;
     std::unique_ptr<QFile> m_file;

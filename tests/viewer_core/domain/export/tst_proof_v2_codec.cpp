@@ -2,6 +2,7 @@
 #include "domain/export/proof_v2_codec.h"
 #include "domain/export/rolling_sha256.h"
 #include "domain/export/unlock_control.h"
+#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/v2_package_sealer.h"
@@ -427,7 +428,7 @@ private slots:
 
     void missingPackageFileIsNoFormatFailure() {
         QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
+            FileSystemError,
             ProofV2Codec::unlock(deriveV2Key({}), std::nullopt, std::nullopt,
                                  m_dir.filePath(QStringLiteral("absent.qvnproof"))));
     }
