@@ -1,5 +1,6 @@
 // Unlocking a package: key derivation, then the version's own procedure. Version 1
-// is opened here in one piece; version 2 goes to the chunked codec.
+// is opened here, in one piece to memory or as a stream to a file; version 2
+// goes to the chunked codec.
 
 #include "domain/export/proof_package_restorer.h"
 
@@ -10,11 +11,15 @@
 #include "domain/export/media_naming.h"
 #include "domain/export/private_file.h"
 #include "domain/export/proof_sealed_inner.h"
+#include "domain/export/proof_v1_body_source.h"
+#include "domain/export/proof_v1_stream.h"
 #include "domain/export/proof_v2_codec.h"
 #include "domain/file_system_error.h"
 
 #include <QFile>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace qvn {
@@ -176,6 +181,97 @@ VerifiedProofMedia unlockVersion2ToFile(const QString &outputPath, const QString
                               .gpsLongitude = result.gpsLongitude};
 }
 
+// The version-1 media file. Its failures (creating it, writing to it) are
+// held back until every check of the unlock has passed, as they would come
+// after the checks if the media were written only then; a failed write drops
+// the file and the rest of the media.
+class DeferredMediaFile {
+public:
+    explicit DeferredMediaFile(const QString &path) {
+        try {
+            m_file.emplace(path);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+    void write(QByteArrayView bytes) {
+        if (m_error)
+            return;
+        try {
+            m_file->write(bytes);
+        } catch (...) {
+            m_error = std::current_exception();
+            m_file.reset();
+        }
+    }
+    void commit() {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        m_file->commit();
+    }
+
+private:
+    std::optional<PrivateFile> m_file;
+    std::exception_ptr m_error;
+};
+
+VerifiedProofMedia verifiedVersion1(const QString &outputPath, const ProofPackagePreview &preview,
+                                    const QString &title, const QString &description,
+                                    const std::optional<QString> &gpsLatitude,
+                                    const std::optional<QString> &gpsLongitude) {
+    return VerifiedProofMedia{.preview = preview,
+                              .title = title,
+                              .description = description,
+                              .downloadName = downloadNameFor(preview.mime, title),
+                              .path = outputPath,
+                              .gpsLatitude = gpsLatitude,
+                              .gpsLongitude = gpsLongitude};
+}
+
+// Version 1 to a file without holding the media: the body streams through the
+// cipher into a private file beside the output path, which takes the output
+// path's place once the body opened, the envelope decoded and the fingerprint
+// matched. The checks and their order are those of the unlock in memory.
+// Nothing when the envelope's metadata is too long to stream.
+std::optional<VerifiedProofMedia> streamVersion1ToFile(const QString &outputPath,
+                                                       const QString &password,
+                                                       const ProofPackagePreview &preview,
+                                                       const UnlockControl *control) {
+    ProofV1BodySource source = !preview.container.body().isEmpty() || !preview.sourcePath
+                                   ? ProofV1BodySource::fromContainer(preview.container)
+                                   : ProofV1BodySource::openFile(*preview.sourcePath);
+    const SecretKey key = deriveKey(source.container(), password, control);
+    throwIfCancelled(control);
+    DeferredMediaFile file(outputPath);
+    const std::optional<ProofV1Opened> opened = ProofV1Stream::open(
+        source, key.view(), [&file](QByteArrayView bytes) { file.write(bytes); }, control);
+    if (!opened)
+        return std::nullopt;
+    if (opened->mediaSha256 != preview.fingerprint)
+        throw ProofPackageIntegrityException();
+    throwIfCancelled(control);
+    file.commit();
+    return verifiedVersion1(outputPath, preview, opened->title, opened->description,
+                            opened->gpsLatitude, opened->gpsLongitude);
+}
+
+// Version 1 to a file through the body opened whole, for handlers that only
+// open whole bodies and for metadata too long to stream.
+VerifiedProofMedia unlockVersion1ToFileWhole(const ArchiveEncryptionHandler &handler,
+                                             const QString &outputPath, const QString &password,
+                                             const ProofPackagePreview &preview,
+                                             const UnlockControl *control) {
+    const ProofSealedInner inner = openVersion1(handler, password, preview, control);
+    throwIfCancelled(control);
+    // Nothing reaches the output path before every check has passed, and the file
+    // is private from its creation on.
+    PrivateFile file(outputPath);
+    file.write(inner.mediaBytes.view());
+    file.commit();
+    return verifiedVersion1(outputPath, preview, inner.title, inner.description,
+                            inner.gpsLatitude, inner.gpsLongitude);
+}
+
 // Decoding admits versions 1 and 2 only; this guards containers built in code.
 ProofPackageFormatException unsupportedVersion(int version) {
     return ProofPackageFormatException(
@@ -211,22 +307,10 @@ VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
         return unlockVersion2ToFile(outputPath, password, preview, control);
     if (version != 1)
         throw unsupportedVersion(version);
-
-    const ProofSealedInner inner = openVersion1(encryptionHandler(), password, preview, control);
-    throwIfCancelled(control);
-    // Nothing reaches the output path before every check has passed, and the file
-    // is private from its creation on.
-    PrivateFile file(outputPath);
-    file.write(inner.mediaBytes.view());
-    file.commit();
-
-    return VerifiedProofMedia{.preview = preview,
-                              .title = inner.title,
-                              .description = inner.description,
-                              .downloadName = downloadNameFor(preview.mime, inner.title),
-                              .path = outputPath,
-                              .gpsLatitude = inner.gpsLatitude,
-                              .gpsLongitude = inner.gpsLongitude};
+    if (dynamic_cast<const DefaultArchiveEncryptionHandler *>(&encryptionHandler()))
+        if (auto streamed = streamVersion1ToFile(outputPath, password, preview, control))
+            return std::move(*streamed);
+    return unlockVersion1ToFileWhole(encryptionHandler(), outputPath, password, preview, control);
 }
 
 } // namespace qvn
