@@ -53,6 +53,8 @@ int main(int argc, char *argv[]) {
 
     MainWindow window(relay, [] { return qvn::mainViewer(); });
     QObject::connect(&window, &MainWindow::failed, &app, [] { QApplication::exit(EXIT_FAILURE); });
+    if (AppDelegate::shouldTerminateAfterLastWindowClosed())
+        QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit);
     QObject::connect(&instance, &SingleInstance::pathsReceived, &window,
                      [&delegate, &window](const QStringList &paths) {
                          delegate.openPaths(paths);

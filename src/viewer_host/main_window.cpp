@@ -1,10 +1,8 @@
 #include "main_window.h"
 
-#include "app_delegate.h"
 #include "host_trace.h"
 #include "viewer_file_relay.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace qvn::host {
@@ -48,12 +46,10 @@ void MainWindow::_adoptWindow() {
     m_window->setMinimumSize(minimumSize);
     if (m_window->width() < minimumSize.width() || m_window->height() < minimumSize.height())
         m_window->resize(initialSize);
-    if (AppDelegate::shouldTerminateAfterLastWindowClosed()) {
-        connect(m_window, &QWindow::visibleChanged, this, [](bool visible) {
-            if (!visible)
-                QCoreApplication::quit();
-        });
-    }
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            emit closed();
+    });
     traceWindow(m_window);
     emit windowReady(m_window);
 }

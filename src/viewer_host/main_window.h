@@ -16,7 +16,7 @@ class ViewerFileRelay;
 // The program's one window. `awake` makes the engine that runs the app's entry
 // and attaches the file relay to it; the app shows its window when its entry
 // has started the interface, and from then on this object keeps that window's
-// title and size limits and ends the program when it is closed.
+// title and size limits and reports when it is closed (which ends the program).
 class MainWindow : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +38,8 @@ public:
 
 signals:
     void windowReady(QQuickWindow *window);
+    // The user closed the window.
+    void closed();
     // The entry ended without showing a window.
     void failed();
 
