@@ -20,3 +20,18 @@ add_executable(qvn_make_examples
   ${CMAKE_CURRENT_LIST_DIR}/../examples/mjpeg_avi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../examples/mjpeg_avi.h)
 target_link_libraries(qvn_make_examples PRIVATE qvn_test_support Qt6::Gui)
+
+# The end-to-end test drives the real program on an X server of its own.
+if(TARGET quorvane-viewer)
+  add_executable(test_viewer_host_e2e_viewer ${CMAKE_CURRENT_LIST_DIR}/e2e_viewer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/viewer_process.h)
+  target_link_libraries(test_viewer_host_e2e_viewer PRIVATE qvn_test_support)
+  target_compile_definitions(test_viewer_host_e2e_viewer PRIVATE
+    QVN_VIEWER_BINARY="$<TARGET_FILE:quorvane-viewer>")
+  set_target_properties(test_viewer_host_e2e_viewer PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
+  add_dependencies(test_viewer_host_e2e_viewer quorvane-viewer)
+  add_test(NAME viewer_host/e2e_viewer
+    COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:test_viewer_host_e2e_viewer>)
+  set_tests_properties(viewer_host/e2e_viewer PROPERTIES TIMEOUT 300)
+endif()

@@ -73,7 +73,7 @@ Role startElsewhere(const QString &directory, const QStringList &paths,
 }
 
 QString golden(const char *name) {
-    return goldenDir() + QLatin1Char('/') + QLatin1String(name);
+    return QDir::cleanPath(goldenDir() + QLatin1Char('/') + QLatin1String(name));
 }
 
 } // namespace
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(second.process().waitForFinished(20000));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
-        const QString path = QDir(goldenDir()).absoluteFilePath("v1-image-match.qvnproof");
+        const QString path = golden("v1-image-match.qvnproof");
         const int opened = first.waitForLine("open " + path);
         QVERIFY(opened >= 0);
         QVERIFY(first.waitForLine("screen ViewerScreen.unlock", opened) >= 0);

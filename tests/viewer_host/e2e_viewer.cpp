@@ -1,0 +1,146 @@
+// The real program on a real X server (run under xvfb-run): a golden package
+// given as argument opens on the unlock screen, the password typed with xdotool
+// unlocks it to its verdict, and a second launch with another package switches
+// the running window to that one.
+#include "support/test_paths.h"
+#include "viewer_host/viewer_process.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qvn::test;
+
+namespace {
+
+// Runs xdotool and returns its standard output, trimmed; empty on failure.
+QString xdotool(const QStringList &arguments, int timeoutMs = 15000) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0) {
+        qWarning().noquote() << "xdotool" << arguments.join(' ')
+                             << "failed:" << process.readAllStandardError();
+        process.kill();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString golden(const QString &name) {
+    return QDir::cleanPath(goldenDir() + QLatin1Char('/') + name);
+}
+
+QJsonObject goldenCase(const QString &file) {
+    const QJsonObject cases = QJsonDocument::fromJson(readFileOrDie(golden("cases.json"))).object();
+    for (const QJsonValue &c : cases.value("cases").toArray()) {
+        if (c.toObject().value("file").toString() == file)
+            return c.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+class EndToEndViewer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server: run under xvfb-run");
+        if (ViewerProcess::binary().isEmpty())
+            QSKIP("the program is not built");
+        QVERIFY(m_runtime.isValid());
+        m_env = ViewerProcess::environment(m_runtime.path());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    void packagesOpenUnlockAndSwitch() {
+        const QJsonObject matching = goldenCase("v1-image-match.qvnproof");
+        const QJsonObject changed = goldenCase("v1-media-replaced.qvnproof");
+        QCOMPARE(matching.value("screen").toString(), QStringLiteral("match"));
+        QCOMPARE(changed.value("screen").toString(), QStringLiteral("changed"));
+
+        ViewerProcess viewer(m_env);
+        viewer.start({golden("v1-image-match.qvnproof")});
+        QVERIFY(viewer.waitForLine("open " + golden("v1-image-match.qvnproof")) >= 0);
+        int at = viewer.waitForLine("screen ViewerScreen.unlock");
+        QVERIFY(at >= 0);
+
+        const QString window =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "^QuorvaneFile Viewer$"})
+                .split('\n')
+                .value(0);
+        QVERIFY2(!window.isEmpty(), "the viewer's window was not found");
+        QCOMPARE(xdotool({"getwindowname", window}), QStringLiteral("QuorvaneFile Viewer"));
+        const QString geometry = xdotool({"getwindowgeometry", window});
+        QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
+
+        at = unlock(viewer, window, matching.value("password").toString(), at);
+        QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
+
+        // A second launch hands its package to this window and ends.
+        const int before = int(viewer.lines().size());
+        ViewerProcess second(m_env);
+        second.start({golden("v1-media-replaced.qvnproof")});
+        QVERIFY(second.process().waitForFinished(20000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QVERIFY(viewer.waitForLine("open " + golden("v1-media-replaced.qvnproof"), before) >= 0);
+        at = viewer.waitForLine("screen ViewerScreen.unlock", before);
+        QVERIFY(at >= 0);
+        QCOMPARE(xdotool({"search", "--onlyvisible", "--name", "^QuorvaneFile Viewer$"}), window);
+
+        at = unlock(viewer, window, changed.value("password").toString(), at);
+        QVERIFY(viewer.waitForLine("screen ViewerScreen.changed", at) >= 0);
+        QCOMPARE(viewer.process().state(), QProcess::Running);
+    }
+
+private:
+    // Focuses the window, tabs to the password field, replaces its text with
+    // the password and presses Enter. Returns the index of the trace line from
+    // which to look for the outcome.
+    int unlock(ViewerProcess &viewer, const QString &window, const QString &password, int from) {
+        xdotool({"windowfocus", window});
+        QTest::qWait(200);
+        for (int tabs = 0; tabs < 40; ++tabs) {
+            const auto [count, last] = lastFocus(viewer, from);
+            if (last == QLatin1String("focus passwordField"))
+                break;
+            // One Tab at a time, each waited for, so that none goes past the field.
+            xdotool({"key", "Tab"});
+            QDeadlineTimer moved(3000);
+            while (lastFocus(viewer, from).first == count && !moved.hasExpired())
+                QTest::qWait(20);
+        }
+        if (lastFocus(viewer, from).second != QLatin1String("focus passwordField")) {
+            qWarning().noquote() << "the password field never got the focus:\n"
+                                 << viewer.lines().join('\n');
+            return int(viewer.lines().size());
+        }
+        const int typed = int(viewer.lines().size());
+        xdotool({"key", "ctrl+a", "BackSpace"}); // the field keeps its text across opens
+        xdotool({"type", "--delay", "20", password});
+        xdotool({"key", "Return"});
+        return typed;
+    }
+
+    // How many focus lines came after `from`, and the last of them.
+    static std::pair<int, QString> lastFocus(const ViewerProcess &viewer, int from) {
+        int count = 0;
+        QString last;
+        for (int i = from; i < viewer.lines().size(); ++i) {
+            if (viewer.lines()[i].startsWith(QLatin1String("focus "))) {
+                ++count;
+                last = viewer.lines()[i];
+            }
+        }
+        return {count, last};
+    }
+
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_env;
+};
+
+QTEST_GUILESS_MAIN(EndToEndViewer)
+#include "e2e_viewer.moc"
