@@ -39,7 +39,7 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 run: build
-	scripts/run-viewer
+	BUILD=$(BUILD) scripts/run-viewer
 
 # Renders the six screens at 1280 x 860 and 900 x 1000 into $(BUILD)/screenshots/.
 screenshots: configure
