@@ -101,13 +101,16 @@ Item {
             width: parent ? parent.width : 0
             spacing: 0
 
+            // The picture sink is attached as soon as a video player exists,
+            // before it loads; the picture shows once it has initialised.
             Loader {
                 id: videoLoader
-                active: root.home.showVideo
+                active: root.home.player !== null && root.home.mediaKind === "video"
+                visible: root.home.showVideo
                 readonly property real aspect: root.home.videoAspect
                 readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
-                width: active ? boxWidth : 0
-                height: active ? boxWidth / aspect : 0
+                width: visible ? boxWidth : 0
+                height: visible ? boxWidth / aspect : 0
                 sourceComponent: VideoOutput {
                     id: video
                     objectName: "videoOutput"
@@ -115,8 +118,9 @@ Item {
                     Accessible.role: Accessible.Animation
                     Accessible.name: "Verified video"
                     function attach() {
-                        if (root.home.player)
-                            root.home.player.videoOutput = video
+                        const player = root.home.player
+                        if (player && player.videoOutput !== video)
+                            player.videoOutput = video
                     }
                     Component.onCompleted: attach()
                     Connections {

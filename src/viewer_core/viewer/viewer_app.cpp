@@ -58,9 +58,10 @@ ViewerApp::ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *p
 
 ViewerApp::~ViewerApp()
 {
-    m_engine.reset();
+    // The state lets go of its player before the views that show it go.
     if (m_state)
         m_state->dispose();
+    m_engine.reset();
 }
 
 ViewerAppConfig ViewerApp::build() const

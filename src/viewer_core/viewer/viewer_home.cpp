@@ -40,6 +40,9 @@ void disposePlayer(QMediaPlayer *player, QObject *listener)
     if (!player)
         return;
     player->disconnect(listener);
+    // Detach the picture sink first, at once: the views may go before the
+    // player does, and a stopping pipeline still hands its last frame over.
+    player->setVideoOutput(nullptr);
     player->stop();
     player->deleteLater();
 }
@@ -451,12 +454,16 @@ void ViewerHomeState::_play(const QString &path, const QString &mime)
     connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player] { _onPlayerStatus(player); });
     connect(player, &QMediaPlayer::metaDataChanged, this, [this, player] { _onPlayerPicture(player); });
     connect(player, &QMediaPlayer::videoOutputChanged, this, [this, player] {
+        // Queued: the sink announces a new size while it still holds its lock.
         if (QVideoSink *sink = player->videoSink())
-            connect(sink, &QVideoSink::videoSizeChanged, this, [this, player] { _onPlayerPicture(player); });
+            connect(sink, &QVideoSink::videoSizeChanged, this, [this, player] { _onPlayerPicture(player); },
+                    Qt::QueuedConnection);
     });
-    player->setSource(QUrl::fromLocalFile(path));
+    // The views attach their picture sink on this rebuild, before the media
+    // is loaded: the sink is never swapped on a running pipeline.
     if (m_attached)
         _rebuild();
+    player->setSource(QUrl::fromLocalFile(path));
 }
 
 void ViewerHomeState::_onPlayerStatus(QMediaPlayer *player)
