@@ -2,6 +2,7 @@
 #include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
+#include "support/v2_package_sealer.h"
 #include "support/viewer_harness.h"
 #include "viewer/viewer_app.h"
 #include "viewer/viewer_home.h"
@@ -95,6 +96,7 @@ private slots:
     void narrowWindowStacksTheColumns();
     void largeImageIsDecodedAtBoundedSize();
     void otherTypesGetTheNotice();
+    void progressBarForLargePackages();
 };
 
 void TestViewerHome::welcomeShowsItsTextsAndControls()
@@ -612,6 +614,29 @@ void TestViewerHome::otherTypesGetTheNotice()
         QVERIFY(!h.item("mediaDescription")); // an empty description is left out
         QVERIFY(h.item("mediaTitle"));
     }
+}
+
+void TestViewerHome::progressBarForLargePackages()
+{
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QString path = h.dir.filePath(QStringLiteral("large.qvnproof"));
+    sealV2ToFile(path, ViewerHomeState::progressBarMediaBytes + 1024, V2SealOptions());
+    QVERIFY(h.choose(path));
+    QVERIFY(!h.item("unlockProgress"));
+    bool barShown = false;
+    qreal largest = 0;
+    connect(h.home(), &ViewerHomeState::progressChanged, h.home(), [&] {
+        QQuickItem *bar = h.item("unlockProgress");
+        barShown = barShown || (bar && h.session->busy());
+        if (bar)
+            largest = std::max(largest, bar->property("value").toReal());
+    });
+    QVERIFY(h.unlockWith(password));
+    QVERIFY(barShown);
+    QVERIFY(largest > 0);
+    QVERIFY(!h.item("unlockProgress"));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details"));
 }
 
 QTEST_MAIN(TestViewerHome)
