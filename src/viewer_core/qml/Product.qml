@@ -18,7 +18,7 @@ Column {
     StyledText {
         objectName: "productLine"
         width: parent.width
-        textFormat: Text.StyledText
+        textFormat: Text.RichText
         text: Theme.span(root.label, Theme.strong(12.5))
               + Theme.span(root.home.productJoiner(root.label) + root.text, Theme.body(12.5))
         textStyle: Theme.body(12.5)

@@ -16,7 +16,7 @@ ScreenLayout {
         StyledText {
             objectName: "welcomeMatchLine"
             width: parent.width
-            textFormat: Text.StyledText
+            textFormat: Text.RichText
             textStyle: Theme.body(14.5)
             text: Theme.span("Match:", Theme.strong(14.5)) + Theme.span(" same file. ", Theme.body(14.5))
                   + Theme.span("No match:", Theme.strong(14.5)) + Theme.span(" it changed.", Theme.body(14.5))
