@@ -3,7 +3,7 @@
 #include "core/crypto/cipher_engine_io.h"
 #include "core/crypto/sha256.h"
 #include "domain/errors.h"
-#include "domain/export/proof_v2_hash_stage.h"
+#include "domain/export/media_pipeline.h"
 #include "domain/export/proof_v2_media_sink.h"
 #include "domain/export/proof_v2_source.h"
 #include "domain/export/unlock_control.h"
@@ -136,19 +136,18 @@ qint64 ProofV2Codec::_expectedLength(const Layout &layout, qint64 index, const F
     return span;
 }
 
-// Opens one frame into `plaintext` (resized, storage reused). Whatever goes
-// wrong here is the chunk's own failure: a wrong key at chunk 0, damage after it.
+// Opens one frame into `plaintext` (room for `expectedLength` bytes). Whatever
+// goes wrong here is the chunk's own failure: a wrong key at chunk 0, damage after it.
 void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
-                              const Frame &frame, QByteArrayView key, QByteArray &plaintext) {
+                              const Frame &frame, QByteArrayView key, char *plaintext) {
     try {
         const bool metadata = index == 0;
         const QByteArray aad = aadFor(
             layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind,
             layout.metaDigest, expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
-        plaintext.resize(expectedLength);
-        CipherEngine::openChunk(
-            aad, frame.ciphertext.view(), key, frame.tag.view(), frame.nonce.view(),
-            std::span<char>(plaintext.data(), static_cast<size_t>(plaintext.size())));
+        CipherEngine::openChunk(aad, frame.ciphertext.view(), key, frame.tag.view(),
+                                frame.nonce.view(),
+                                std::span<char>(plaintext, static_cast<size_t>(expectedLength)));
     } catch (...) {
         if (index == 0)
             throw ProofV2Exception(ProofV2Failure::password,
@@ -158,42 +157,57 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
     }
 }
 
-// Two stages: this thread reads, checks, opens and writes chunk i while the
-// hash stage digests chunk i-1. Plaintext buffers alternate, so a buffer is only
-// reused once the stage is done with it; failures surface at the chunk that
-// causes them, exactly as if the steps ran one after another.
+// Reads, checks and opens chunk `index` at `offset` into a buffer of the
+// pipeline: chunk 0 is decoded as the sealed metadata, media chunks are handed
+// on. Returns the offset of the next frame.
+qint64 ProofV2Codec::_openNext(ProofV2Source &source, const Layout &layout, qint64 index,
+                               qint64 offset, QByteArrayView key, FrameBuffers &buffers,
+                               MediaPipeline &pipeline, InnerMeta &inner) {
+    const Frame frame = _readFrame(source, offset, buffers);
+    const auto nonce = counterNonceBytes(index);
+    if (!_sameBytes(frame.nonce.view(), QByteArrayView(nonce.data(), nonceLength)))
+        failFormat("Chunk nonce does not match the v2 counter.");
+    const qint64 expected = _expectedLength(layout, index, frame);
+    char *plaintext = pipeline.acquire();
+    _openFrame(layout, index, expected, frame, key, plaintext);
+    if (index == 0)
+        inner = decodeInnerMeta(QByteArrayView(plaintext, expected));
+    else
+        pipeline.push(0, qsizetype(expected));
+    return frame.nextOffset;
+}
+
+// This thread reads, checks and opens chunk after chunk while the media
+// pipeline fingerprints and writes the ones before on threads of their own.
+// Failures surface as if the steps ran one after another: before a chunk's own
+// failure is raised, the pipeline finishes the chunks before it and raises
+// theirs first.
 InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                     ProofV2MediaSink &sink, const UnlockControl *control) {
     const Layout layout{header.meta.chunking->chunks, header.meta.chunking->plain_chunk_bytes,
                         header.meta.media.len, sha256Bytes(header.metaBytes.view())};
     InnerMeta inner;
     FrameBuffers buffers;
-    QByteArray plaintexts[2];
-    ProofV2HashStage hashing; // after the buffers: it stops before they go away
+    const qint64 capacity =
+        std::max(std::min(layout.plainChunkBytes, layout.mediaLength), maxSealedMetadata);
+    MediaPipeline pipeline([&sink](QByteArrayView bytes) { sink.write(bytes); },
+                           qsizetype(capacity));
     qint64 offset = header.nextOffset;
-    qint64 done = 0;
     for (qint64 index = 0; index < layout.chunkCount; ++index) {
-        throwIfCancelled(control);
-        const Frame frame = _readFrame(source, offset, buffers);
-        offset = frame.nextOffset;
-        const auto nonce = counterNonceBytes(index);
-        if (!_sameBytes(frame.nonce.view(), QByteArrayView(nonce.data(), nonceLength)))
-            failFormat("Chunk nonce does not match the v2 counter.");
-        const qint64 expected = _expectedLength(layout, index, frame);
-        QByteArray &plaintext = plaintexts[index % 2];
-        _openFrame(layout, index, expected, frame, key, plaintext);
-        if (index == 0) {
-            inner = decodeInnerMeta(plaintext);
-        } else {
-            hashing.feed(plaintext);
-            sink.write(plaintext);
-            done += expected;
+        try {
+            throwIfCancelled(control);
+            offset = _openNext(source, layout, index, offset, key, buffers, pipeline, inner);
+        } catch (...) {
+            pipeline.drain();
+            throw;
         }
-        reportProgress(control, done, layout.mediaLength);
+        reportProgress(control, std::min(layout.mediaLength, layout.plainChunkBytes * index),
+                       layout.mediaLength);
     }
+    pipeline.drain();
     if (source.readTrailing(offset))
         failFormat("Proof package has trailing bytes after the last chunk.");
-    _checkDigest(header, hashing.finish());
+    _checkDigest(header, pipeline.finish());
     return inner;
 }
 

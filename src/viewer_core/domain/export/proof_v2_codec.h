@@ -13,6 +13,7 @@
 
 namespace qvn {
 
+class MediaPipeline;
 class ProofV2Source;
 class ProofV2MediaSink;
 class UnlockControl;
@@ -126,8 +127,11 @@ private:
     static InnerMeta _openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                  ProofV2MediaSink &sink, const UnlockControl *control);
     static qint64 _expectedLength(const Layout &layout, qint64 index, const Frame &frame);
+    static qint64 _openNext(ProofV2Source &source, const Layout &layout, qint64 index,
+                            qint64 offset, QByteArrayView key, FrameBuffers &buffers,
+                            MediaPipeline &pipeline, InnerMeta &inner);
     static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
-                           const Frame &frame, QByteArrayView key, QByteArray &plaintext);
+                           const Frame &frame, QByteArrayView key, char *plaintext);
     static void _checkDigest(const Header &header, const QString &mediaDigest);
 };
 
