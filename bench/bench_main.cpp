@@ -3,6 +3,7 @@
 // large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
 // QVN_BENCH_ONLY a comma-separated choice of sections (v2, v1, small, inspect,
 // kdf, signature; default all) and QVN_BENCH_JSON where the figures go.
+// QVN_BENCH_PROFILE=v1 or v2 runs nothing but that unlock, for a profiler.
 
 #include "baseline_unlock.h"
 #include "bench_packages.h"
@@ -66,6 +67,24 @@ void removeOrDie(const QString &path, qint64 expectedSize) {
     QFile::remove(path);
 }
 
+// Runs of one kind of work: wall and processor seconds.
+struct Runs {
+    std::vector<double> wall;
+    std::vector<double> processor;
+
+    void add(const Timing &timing) {
+        wall.push_back(timing.wall);
+        processor.push_back(timing.processor);
+    }
+    double medianWall() const { return median(wall); }
+    QString note() const {
+        return QStringLiteral("median %1 s, fastest %2 s, processor %3 s")
+            .arg(median(wall), 0, 'f', 3)
+            .arg(*std::min_element(wall.begin(), wall.end()), 0, 'f', 3)
+            .arg(median(processor), 0, 'f', 3);
+    }
+};
+
 // One large package: the unlock to a file against the baseline loop (with and
 // without the final flush), interleaved run by run, and the unlock's peak memory.
 void benchLargeUnlock(BenchReport &report, const Settings &settings, const QString &version,
@@ -76,37 +95,53 @@ void benchLargeUnlock(BenchReport &report, const Settings &settings, const QStri
     const ProofPackageRestorer restorer = makeRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(package);
     const QString output = directory + QStringLiteral("/verified-") + version + ".bin";
-    std::vector<double> unlockTimes, baselineTimes, unsyncedTimes;
+    Runs unlocks, baselines, unsynced;
     qint64 peak = 0;
+    const std::function<void()> kinds[] = {
+        [&] {
+            PeakMemory memory;
+            unlocks.add(timingOf([&] { restorer.unlockToFile(output, password, preview); }));
+            peak = std::max(peak, memory.stop());
+        },
+        [&] { baselines.add(timingOf([&] { baseline(package, key, output, true); })); },
+        [&] { unsynced.add(timingOf([&] { baseline(package, key, output, false); })); }};
+    // The order rotates from run to run, so that none always follows the same one.
     for (int run = 0; run < settings.runs; ++run) {
-        PeakMemory memory;
-        unlockTimes.push_back(
-            secondsOf([&] { restorer.unlockToFile(output, password, preview); }));
-        peak = std::max(peak, memory.stop());
-        removeOrDie(output, settings.mediaBytes);
-        baselineTimes.push_back(secondsOf([&] { baseline(package, key, output, true); }));
-        removeOrDie(output, settings.mediaBytes);
-        unsyncedTimes.push_back(secondsOf([&] { baseline(package, key, output, false); }));
-        removeOrDie(output, settings.mediaBytes);
+        for (int k = 0; k < 3; ++k) {
+            kinds[(run + k) % 3]();
+            removeOrDie(output, settings.mediaBytes);
+        }
     }
     const double size = double(settings.mediaBytes) / mib;
-    const double unlock = median(unlockTimes), base = median(baselineTimes);
-    const double unsynced = median(unsyncedTimes);
+    const double unlock = unlocks.medianWall(), base = baselines.medianWall();
+    const double plain = unsynced.medianWall();
     const double wanted = version == u"v2" ? 1.3 : 1.2;
-    report.add({version + ".unlock_to_file", version + " unlock to file", size / unlock,
-                "MiB/s", {}, {}, QStringLiteral("median %1 s").arg(unlock, 0, 'f', 3)});
+    report.add({version + ".unlock_to_file", version + " unlock to file", size / unlock, "MiB/s",
+                {}, {}, unlocks.note()});
     report.add({version + ".baseline", version + " baseline loop (write, fsync)", size / base,
-                "MiB/s", {}, {}, QStringLiteral("median %1 s").arg(base, 0, 'f', 3)});
+                "MiB/s", {}, {}, baselines.note()});
     report.add({version + ".baseline_no_fsync", version + " baseline loop (write, no fsync)",
-                size / unsynced, "MiB/s", {}, {},
-                QStringLiteral("median %1 s").arg(unsynced, 0, 'f', 3)});
+                size / plain, "MiB/s", {}, {}, unsynced.note()});
     report.add({version + ".speedup", version + " unlock vs baseline (fsync)", base / unlock, "x",
                 QStringLiteral(">= %1x").arg(wanted, 0, 'f', 2), base / unlock >= wanted, {}});
     report.add({version + ".speedup_no_fsync", version + " unlock vs baseline (no fsync)",
-                unsynced / unlock, "x", {}, {}, {}});
+                plain / unlock, "x", {}, {}, {}});
     report.add({version + ".peak_rss", version + " unlock peak RSS above baseline",
                 double(peak) / mib, "MiB", QStringLiteral("< 24 MiB"), peak < 24 * 1048576LL,
                 QStringLiteral("max of %1 runs").arg(settings.runs)});
+}
+
+// For profiling: only the unlock of one large package, QVN_BENCH_RUNS times.
+void profileUnlock(const Settings &settings, const QString &package, const QString &password,
+                   const QString &directory) {
+    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackagePreview preview = restorer.inspectFile(package);
+    const QString output = directory + QStringLiteral("/verified.bin");
+    for (int run = 0; run < settings.runs; ++run) {
+        const Timing timing = timingOf([&] { restorer.unlockToFile(output, password, preview); });
+        removeOrDie(output, settings.mediaBytes);
+        std::printf("unlock %.3f s, processor %.3f s\n", timing.wall, timing.processor);
+    }
 }
 
 void benchSmallUnlocks(BenchReport &report, const BenchPackages &packages,
@@ -191,6 +226,12 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     const BenchPackages packages = makeBenchPackages(directory.path(), settings.mediaBytes);
 
+    const QString profile = qEnvironmentVariable("QVN_BENCH_PROFILE");
+    if (!profile.isEmpty()) {
+        profileUnlock(settings, profile == u"v1" ? packages.largeV1 : packages.largeV2,
+                      packages.password, directory.path());
+        return 0;
+    }
     BenchReport report;
     if (settings.wants(QStringLiteral("v2")))
         benchLargeUnlock(report, settings, QStringLiteral("v2"), packages.largeV2,
