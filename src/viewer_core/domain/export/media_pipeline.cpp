@@ -89,8 +89,10 @@ void MediaPipeline::_run(Stage &stage, const std::function<void(QByteArrayView)>
         lock.lock();
         if (error)
             stage.failure = Failure{chunk, error};
+        const qint64 released = _released();
         ++stage.done;
-        m_progress.notify_all();
+        if (_released() != released) // the producer only waits for released buffers
+            m_progress.notify_all();
     }
 }
 

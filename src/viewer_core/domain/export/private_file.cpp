@@ -16,6 +16,9 @@ namespace {
 
 constexpr int createAttempts = 16;
 constexpr qsizetype maxWriteStep = qsizetype(1) << 30;
+// Written bytes are handed to the storage device in windows of this size while
+// writing goes on, so that the flush in `commit` finds little left to do.
+constexpr qint64 writeBehindWindow = 8 * 1024 * 1024;
 
 QString randomSuffix() {
     quint64 value = QRandomGenerator::system()->generate64();
@@ -85,7 +88,20 @@ void PrivateFile::write(QByteArrayView bytes) {
         }
         data += written;
         left -= written;
+        m_written += written;
     }
+    _writeBehind();
+}
+
+// Starts the device writing the last full window without waiting for it; a
+// failure here is no failure of the file (the flush in `commit` judges that).
+void PrivateFile::_writeBehind() {
+    if (m_written - m_handedOver < writeBehindWindow)
+        return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(m_fd, m_handedOver, m_written - m_handedOver, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_handedOver = m_written;
 }
 
 void PrivateFile::commit() {

@@ -9,7 +9,8 @@ namespace qvn {
 // fresh hidden name in the directory of `targetPath` with O_CREAT | O_EXCL |
 // O_NOFOLLOW, so it can neither follow a planted link nor be opened by anyone
 // else in between. `commit` flushes it to the storage device and renames it
-// over `targetPath`; until then the target is untouched. A file that was not
+// over `targetPath`; until then the target is untouched. Long writes are
+// handed to the device window by window as they go, so the flush is short. A file that was not
 // committed is removed when the object goes away, on every path.
 //
 // Failures raise FileSystemError with the operating system's reason.
@@ -32,12 +33,15 @@ public:
 
 private:
     void _create();
+    void _writeBehind();
     [[noreturn]] void _fail(const QString &action, int error) const;
 
     QString m_targetPath;
     QString m_temporaryPath;
     int m_fd = -1;
     bool m_committed = false;
+    qint64 m_written = 0;
+    qint64 m_handedOver = 0; // bytes already handed to the device for writing
 };
 
 } // namespace qvn

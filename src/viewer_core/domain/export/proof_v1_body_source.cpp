@@ -66,7 +66,9 @@ ProofV1BodySource ProofV1BodySource::openFile(const QString &path) {
     }
     ProofV1BodySource source(ProofContainer::decode(head));
     source.m_size = std::max<qint64>(0, file->size() - head.size());
-    ::posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL); // a hint: larger read-ahead
+#endif
     source.m_file = std::move(file);
     return source;
 }

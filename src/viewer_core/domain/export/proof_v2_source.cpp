@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <stdexcept>
 
 namespace qvn {
@@ -38,6 +39,10 @@ ProofV2Source ProofV2Source::openFile(const QString &path) {
     if (!source.m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileSystemError(
             path, QStringLiteral("Cannot open %1: %2").arg(path, source.m_file->errorString()));
+#ifdef POSIX_FADV_SEQUENTIAL
+    // A hint: the frames are read front to back, so read ahead further.
+    ::posix_fadvise(source.m_file->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
     return source;
 }
 
