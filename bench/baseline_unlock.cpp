@@ -125,8 +125,8 @@ void checkFingerprint(const QString &digest, const ProofContainerMeta &meta) {
 
 } // namespace
 
-QString baselineUnlockV2(const QString &packagePath, QByteArrayView key,
-                         const QString &outputPath, bool sync) {
+QString baselineUnlockV2(const QString &packagePath, QByteArrayView key, const QString &outputPath,
+                         bool sync) {
     Files files(packagePath, outputPath);
     const qint64 chunks = files.meta.chunking->chunks;
     const qint64 plain = files.meta.chunking->plain_chunk_bytes;
@@ -157,8 +157,8 @@ QString baselineUnlockV2(const QString &packagePath, QByteArrayView key,
     return digest;
 }
 
-QString baselineUnlockV1(const QString &packagePath, QByteArrayView key,
-                         const QString &outputPath, bool sync) {
+QString baselineUnlockV1(const QString &packagePath, QByteArrayView key, const QString &outputPath,
+                         bool sync) {
     Files files(packagePath, outputPath);
     char nonceAndTag[28];
     readExact(files.in, nonceAndTag, 28);

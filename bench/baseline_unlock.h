@@ -10,9 +10,9 @@ namespace qvn::bench {
 // OpenSSL's AES-256-GCM, feed it to one incremental SHA-256, write it, repeat;
 // then check the tag(s) and the fingerprint and (with `sync`) flush the file to
 // the storage device. Returns the media's SHA-256 as hex; aborts on any failure.
-QString baselineUnlockV2(const QString &packagePath, QByteArrayView key,
-                         const QString &outputPath, bool sync);
-QString baselineUnlockV1(const QString &packagePath, QByteArrayView key,
-                         const QString &outputPath, bool sync);
+QString baselineUnlockV2(const QString &packagePath, QByteArrayView key, const QString &outputPath,
+                         bool sync);
+QString baselineUnlockV1(const QString &packagePath, QByteArrayView key, const QString &outputPath,
+                         bool sync);
 
 } // namespace qvn::bench

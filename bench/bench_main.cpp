@@ -36,7 +36,8 @@ constexpr double mib = 1048576.0;
 struct Settings {
     qint64 mediaBytes = 1024 * 1048576LL;
     int runs = 3;
-    QStringList only; // QVN_BENCH_ONLY: the sections to run (v2, v1, small, inspect, kdf, signature)
+    QStringList
+        only; // QVN_BENCH_ONLY: the sections to run (v2, v1, small, inspect, kdf, signature)
 
     bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
 };
@@ -116,16 +117,41 @@ void benchLargeUnlock(BenchReport &report, const Settings &settings, const QStri
     const double unlock = unlocks.medianWall(), base = baselines.medianWall();
     const double plain = unsynced.medianWall();
     const double wanted = version == u"v2" ? 1.3 : 1.2;
-    report.add({version + ".unlock_to_file", version + " unlock to file", size / unlock, "MiB/s",
-                {}, {}, unlocks.note()});
-    report.add({version + ".baseline", version + " baseline loop (write, fsync)", size / base,
-                "MiB/s", {}, {}, baselines.note()});
-    report.add({version + ".baseline_no_fsync", version + " baseline loop (write, no fsync)",
-                size / plain, "MiB/s", {}, {}, unsynced.note()});
-    report.add({version + ".speedup", version + " unlock vs baseline (fsync)", base / unlock, "x",
-                QStringLiteral(">= %1x").arg(wanted, 0, 'f', 2), base / unlock >= wanted, {}});
-    report.add({version + ".speedup_no_fsync", version + " unlock vs baseline (no fsync)",
-                plain / unlock, "x", {}, {}, {}});
+    report.add({version + ".unlock_to_file",
+                version + " unlock to file",
+                size / unlock,
+                "MiB/s",
+                {},
+                {},
+                unlocks.note()});
+    report.add({version + ".baseline",
+                version + " baseline loop (write, fsync)",
+                size / base,
+                "MiB/s",
+                {},
+                {},
+                baselines.note()});
+    report.add({version + ".baseline_no_fsync",
+                version + " baseline loop (write, no fsync)",
+                size / plain,
+                "MiB/s",
+                {},
+                {},
+                unsynced.note()});
+    report.add({version + ".speedup",
+                version + " unlock vs baseline (fsync)",
+                base / unlock,
+                "x",
+                QStringLiteral(">= %1x").arg(wanted, 0, 'f', 2),
+                base / unlock >= wanted,
+                {}});
+    report.add({version + ".speedup_no_fsync",
+                version + " unlock vs baseline (no fsync)",
+                plain / unlock,
+                "x",
+                {},
+                {},
+                {}});
     report.add({version + ".peak_rss", version + " unlock peak RSS above baseline",
                 double(peak) / mib, "MiB", QStringLiteral("< 24 MiB"), peak < 24 * 1048576LL,
                 QStringLiteral("max of %1 runs").arg(settings.runs)});
@@ -147,23 +173,28 @@ void profileUnlock(const Settings &settings, const QString &package, const QStri
 void benchSmallUnlocks(BenchReport &report, const BenchPackages &packages,
                        const QString &directory) {
     const ProofPackageRestorer restorer = makeRestorer();
-    for (const auto &[version, path] :
-         {std::pair{QStringLiteral("v2"), packages.smallV2}, {QStringLiteral("v1"), packages.smallV1}}) {
+    for (const auto &[version, path] : {std::pair{QStringLiteral("v2"), packages.smallV2},
+                                        {QStringLiteral("v1"), packages.smallV1}}) {
         const ProofPackagePreview preview = restorer.inspectFile(path);
         const QString output = directory + QStringLiteral("/small.bin");
         const double seconds = medianSeconds(11, [&] {
             restorer.unlockToFile(output, packages.password, preview);
             QFile::remove(output);
         });
-        report.add({version + ".small_unlock", version + " unlock to file, 1 MiB media",
-                    seconds * 1000, "ms", {}, {}, QStringLiteral("median of 11")});
+        report.add({version + ".small_unlock",
+                    version + " unlock to file, 1 MiB media",
+                    seconds * 1000,
+                    "ms",
+                    {},
+                    {},
+                    QStringLiteral("median of 11")});
     }
 }
 
 void benchInspection(BenchReport &report, const BenchPackages &packages) {
     const ProofPackageRestorer restorer = makeRestorer();
-    for (const auto &[version, path] :
-         {std::pair{QStringLiteral("v2"), packages.largeV2}, {QStringLiteral("v1"), packages.largeV1}}) {
+    for (const auto &[version, path] : {std::pair{QStringLiteral("v2"), packages.largeV2},
+                                        {QStringLiteral("v1"), packages.largeV1}}) {
         const double seconds = medianSeconds(101, [&] { restorer.inspectFile(path); });
         const double ms = seconds * 1000;
         report.add({version + ".inspection",
@@ -190,19 +221,40 @@ void benchKeyDerivation(BenchReport &report) {
         }));
     }
     const double ratio = median(ours) / median(theirs);
-    report.add({"kdf.ours", "key derivation, 600000 iterations", median(ours) * 1000, "ms", {},
-                {}, QStringLiteral("median of 5")});
-    report.add({"kdf.openssl", "PKCS5_PBKDF2_HMAC, 600000 iterations", median(theirs) * 1000, "ms",
-                {}, {}, QStringLiteral("median of 5")});
-    report.add({"kdf.ratio", "key derivation vs PKCS5_PBKDF2_HMAC", ratio, "x",
-                QStringLiteral("<= 1.05x"), ratio <= 1.05, {}});
+    report.add({"kdf.ours",
+                "key derivation, 600000 iterations",
+                median(ours) * 1000,
+                "ms",
+                {},
+                {},
+                QStringLiteral("median of 5")});
+    report.add({"kdf.openssl",
+                "PKCS5_PBKDF2_HMAC, 600000 iterations",
+                median(theirs) * 1000,
+                "ms",
+                {},
+                {},
+                QStringLiteral("median of 5")});
+    report.add({"kdf.ratio",
+                "key derivation vs PKCS5_PBKDF2_HMAC",
+                ratio,
+                "x",
+                QStringLiteral("<= 1.05x"),
+                ratio <= 1.05,
+                {}});
 }
 
 void benchSignatureCheck(BenchReport &report, const BenchPackages &packages) {
     const ProofPackagePreview preview = makeRestorer().inspectFile(packages.smallV2);
     ProofCheckResult line;
-    const double seconds = medianSeconds(201, [&] { line = ProofChecks::signature(preview.record); });
-    report.add({"signature_check", "Signature check", seconds * 1000, "ms", {}, {},
+    const double seconds =
+        medianSeconds(201, [&] { line = ProofChecks::signature(preview.record); });
+    report.add({"signature_check",
+                "Signature check",
+                seconds * 1000,
+                "ms",
+                {},
+                {},
                 QStringLiteral("median of 201; status %1").arg(line.status)});
 }
 

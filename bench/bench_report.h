@@ -14,7 +14,7 @@ struct Figure {
     QString label; // what the line says
     double value = 0;
     QString unit;
-    QString target;         // as printed, e.g. ">= 1.30x"; empty when there is none
+    QString target;          // as printed, e.g. ">= 1.30x"; empty when there is none
     std::optional<bool> met; // absent when there is no target
     QString note;
 };

@@ -84,10 +84,11 @@ QJsonObject metaFor(qint64 mediaLength, const QString &sha256, const V1SealOptio
     fields.sha256 = sha256;
     fields.proof = options.proof;
     QJsonObject meta = sampleMeta(fields);
-    meta.insert(QStringLiteral("kdf"),
-                QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
-                            {QStringLiteral("iterations"), options.iterations},
-                            {QStringLiteral("salt_b64"), QString::fromLatin1(options.salt.toBase64())}});
+    meta.insert(
+        QStringLiteral("kdf"),
+        QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
+                    {QStringLiteral("iterations"), options.iterations},
+                    {QStringLiteral("salt_b64"), QString::fromLatin1(options.salt.toBase64())}});
     return meta;
 }
 

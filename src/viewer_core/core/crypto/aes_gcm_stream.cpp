@@ -46,8 +46,8 @@ void AesGcmDecryptor::update(const char *in, char *out, qsizetype size) {
     for (qsizetype done = 0; done < size;) {
         const int step = int(qMin(size - done, maxStep));
         int written = 0;
-        if (EVP_DecryptUpdate(m_state->ctx, reinterpret_cast<unsigned char *>(out + done),
-                              &written, bytesOf(in + done), step) != 1 ||
+        if (EVP_DecryptUpdate(m_state->ctx, reinterpret_cast<unsigned char *>(out + done), &written,
+                              bytesOf(in + done), step) != 1 ||
             written != step)
             throw CryptoError("AES-GCM decryption failed");
         done += step;

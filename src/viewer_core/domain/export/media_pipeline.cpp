@@ -47,9 +47,8 @@ QString MediaPipeline::finish() {
 }
 
 void MediaPipeline::_start() {
-    m_hashing.thread = std::thread([this] {
-        _run(m_hashing, [this](QByteArrayView bytes) { m_hash.add(bytes); });
-    });
+    m_hashing.thread = std::thread(
+        [this] { _run(m_hashing, [this](QByteArrayView bytes) { m_hash.add(bytes); }); });
     m_writing.thread = std::thread([this] { _run(m_writing, m_writer); });
 }
 

@@ -268,8 +268,8 @@ VerifiedProofMedia unlockVersion1ToFileWhole(const ArchiveEncryptionHandler &han
     PrivateFile file(outputPath);
     file.write(inner.mediaBytes.view());
     file.commit();
-    return verifiedVersion1(outputPath, preview, inner.title, inner.description,
-                            inner.gpsLatitude, inner.gpsLongitude);
+    return verifiedVersion1(outputPath, preview, inner.title, inner.description, inner.gpsLatitude,
+                            inner.gpsLongitude);
 }
 
 // Decoding admits versions 1 and 2 only; this guards containers built in code.

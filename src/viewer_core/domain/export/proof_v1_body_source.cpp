@@ -12,8 +12,9 @@ namespace qvn {
 namespace {
 
 [[noreturn]] void failRead(const QFile &file) {
-    throw FileSystemError(file.fileName(), QStringLiteral("Cannot read %1: %2")
-                                               .arg(file.fileName(), file.errorString()));
+    throw FileSystemError(
+        file.fileName(),
+        QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
 }
 
 // Up to `count` bytes into `out`; fewer only at the end of the file.

@@ -78,8 +78,8 @@ private:
 ProofV1Opened decodeHead(const QByteArray &head, const QString &mediaSha256) {
     try {
         const ProofSealedInner inner = ProofSealedInner::decode(head);
-        return ProofV1Opened{inner.title, inner.description, inner.gpsLatitude,
-                             inner.gpsLongitude, mediaSha256};
+        return ProofV1Opened{inner.title, inner.description, inner.gpsLatitude, inner.gpsLongitude,
+                             mediaSha256};
     } catch (const FormatError &error) {
         throw ProofPackageFormatException(error.message());
     }
@@ -112,8 +112,8 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
                                                  const MediaPipeline::Writer &writer,
                                                  const UnlockControl *control) {
     char sealedHead[sealedHeadSize];
-    const char *head = source.size() < sealedHeadSize ? nullptr
-                                                       : source.next(sealedHeadSize, sealedHead);
+    const char *head =
+        source.size() < sealedHeadSize ? nullptr : source.next(sealedHeadSize, sealedHead);
     if (!head)
         throw ProofPackagePasswordException();
     if (head != sealedHead)
@@ -121,7 +121,8 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
     const auto cipher = startCipher(key, QByteArrayView(sealedHead, CipherEngine::nonceLength));
     const qint64 plainLength = source.size() - sealedHeadSize;
     EnvelopeSplitter envelope(plainLength);
-    MediaPipeline pipeline(writer, qsizetype(std::min(chunkBytes, std::max<qint64>(plainLength, 1))));
+    MediaPipeline pipeline(writer,
+                           qsizetype(std::min(chunkBytes, std::max<qint64>(plainLength, 1))));
     qint64 decrypted = 0;
     qint64 media = 0;
     while (decrypted < plainLength) {
@@ -140,8 +141,8 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
         else
             reportProgress(control, decrypted, plainLength);
     }
-    if (!cipher->verify(QByteArrayView(sealedHead + CipherEngine::nonceLength,
-                                       CipherEngine::tagLength)))
+    if (!cipher->verify(
+            QByteArrayView(sealedHead + CipherEngine::nonceLength, CipherEngine::tagLength)))
         throw ProofPackagePasswordException();
     const QString mediaSha256 = pipeline.finish();
     if (envelope.oversized())

@@ -13,7 +13,8 @@ const QByteArray nonce = QByteArrayLiteral("twelve bytes");
 
 QByteArray plaintextOf(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i) bytes[i] = char(i * 7 + 3);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 3);
     return bytes;
 }
 

@@ -67,7 +67,8 @@ void TestMediaPipeline::buffersAreNotReusedWhileInFlight() {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
             const int first = int(uchar(bytes.front()));
             for (const char c : bytes)
-                if (int(uchar(c)) != first) throw std::logic_error("a buffer changed while in flight");
+                if (int(uchar(c)) != first)
+                    throw std::logic_error("a buffer changed while in flight");
             seen.append(first);
         },
         1024, 2);
@@ -84,12 +85,14 @@ void TestMediaPipeline::writerFailureIsRaisedAndStopsWriting() {
     int calls = 0;
     MediaPipeline pipeline(
         [&](QByteArrayView) {
-            if (++calls == 3) throw std::runtime_error("disk full");
+            if (++calls == 3)
+                throw std::runtime_error("disk full");
         },
         64);
     QString raised;
     try {
-        for (int i = 0; i < 20; ++i) pushBytes(pipeline, QByteArray(64, 'x'));
+        for (int i = 0; i < 20; ++i)
+            pushBytes(pipeline, QByteArray(64, 'x'));
         pipeline.drain();
     } catch (const std::runtime_error &error) {
         raised = QString::fromUtf8(error.what());
@@ -108,7 +111,8 @@ void TestMediaPipeline::destroyedWithWorkPending() {
                 ++calls;
             },
             64);
-        for (int i = 0; i < 4; ++i) pushBytes(pipeline, QByteArray(64, 'x'));
+        for (int i = 0; i < 4; ++i)
+            pushBytes(pipeline, QByteArray(64, 'x'));
     }
     QVERIFY(calls.load() < 4);
 }

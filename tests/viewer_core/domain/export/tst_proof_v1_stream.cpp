@@ -58,14 +58,16 @@ QStringList entriesOf(const QTemporaryDir &dir) {
 
 int modeOf(const QString &path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
     return int(info.st_mode & 07777);
 }
 
 // Media whose every byte depends on its position, so misplaced bytes show.
 QByteArray mediaOf(qint64 size) {
     QByteArray media(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) media[i] = char((i * 131 + i / 977) & 0xff);
+    for (qint64 i = 0; i < size; ++i)
+        media[i] = char((i * 131 + i / 977) & 0xff);
     return media;
 }
 
@@ -78,10 +80,13 @@ struct Unlockable {
     Unlockable(const QByteArray &media, bool fromFile, const V1SealOptions &options = {})
         : sealed(test::sealV1(media, options)), preview([&] {
               const QString path = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
-              return fromFile ? makeRestorer().inspectFile(path) : ProofPackageRestorer::inspect(sealed.bytes);
+              return fromFile ? makeRestorer().inspectFile(path)
+                              : ProofPackageRestorer::inspect(sealed.bytes);
           }()) {}
     QString output() const { return dir.filePath(QStringLiteral("verified.bin")); }
-    bool onlyPackageLeft() const { return entriesOf(dir) == QStringList{QStringLiteral("p.qvnproof")}; }
+    bool onlyPackageLeft() const {
+        return entriesOf(dir) == QStringList{QStringLiteral("p.qvnproof")};
+    }
 };
 
 // Counts the bodies it opens; opens them as the default handler does.
@@ -119,8 +124,10 @@ void TestProofV1Stream::mediaAcrossChunks_data() {
     for (const bool fromFile : {true, false}) {
         const char *source = fromFile ? "file" : "bytes";
         QTest::addRow("one byte, %s", source) << qint64(1) << fromFile;
-        QTest::addRow("plaintext exactly one chunk, %s", source) << chunk - envelopeHead << fromFile;
-        QTest::addRow("plaintext one chunk and a byte, %s", source) << chunk - envelopeHead + 1 << fromFile;
+        QTest::addRow("plaintext exactly one chunk, %s", source)
+            << chunk - envelopeHead << fromFile;
+        QTest::addRow("plaintext one chunk and a byte, %s", source)
+            << chunk - envelopeHead + 1 << fromFile;
         QTest::addRow("three and a half chunks, %s", source) << chunk * 7 / 2 << fromFile;
     }
 }
@@ -130,7 +137,8 @@ void TestProofV1Stream::mediaAcrossChunks() {
     QFETCH(bool, fromFile);
     const QByteArray media = mediaOf(size);
     Unlockable package(media, fromFile);
-    const VerifiedProofMedia verified = makeRestorer().unlockToFile(package.output(), password, package.preview);
+    const VerifiedProofMedia verified =
+        makeRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.title, QStringLiteral("Harbour at dawn"));
     QCOMPARE(verified.downloadName, QStringLiteral("harbour_at_dawn.jpg"));
     QCOMPARE(test::readFileOrDie(package.output()), media);
@@ -144,7 +152,8 @@ void TestProofV1Stream::metadataAcrossChunks() {
     options.gpsLongitude = QStringLiteral("2.294481");
     const QByteArray media = mediaOf(ProofV1Stream::chunkBytes);
     Unlockable package(media, true, options);
-    const VerifiedProofMedia verified = makeRestorer().unlockToFile(package.output(), password, package.preview);
+    const VerifiedProofMedia verified =
+        makeRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.description, options.description);
     QCOMPARE(verified.gpsLatitude, std::optional<QString>(QStringLiteral("48.858370")));
     QCOMPARE(test::readFileOrDie(package.output()), media);
@@ -155,10 +164,14 @@ void TestProofV1Stream::metadataTooLongToStream() {
     options.description = QString(ProofV1Stream::maxStreamedMetadata + 10, u'd');
     const QByteArray media = mediaOf(5000);
     Unlockable package(media, true, options);
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlockToFile(package.output(), QStringLiteral("wrong"), package.preview); }),
+    QCOMPARE(outcomeOf([&] {
+                 makeRestorer().unlockToFile(package.output(), QStringLiteral("wrong"),
+                                             package.preview);
+             }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
-    const VerifiedProofMedia verified = makeRestorer().unlockToFile(package.output(), password, package.preview);
+    const VerifiedProofMedia verified =
+        makeRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.description.size(), options.description.size());
     QCOMPARE(test::readFileOrDie(package.output()), media);
 }
@@ -169,7 +182,8 @@ void TestProofV1Stream::damagedLastChunkIsPasswordFailure() {
     V1SealOptions options;
     options.flipBodyByte = test::sealV1(media).body.size() - 1;
     Unlockable package(media, true, options);
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlockToFile(package.output(), password, package.preview); }),
+    QCOMPARE(outcomeOf(
+                 [&] { makeRestorer().unlockToFile(package.output(), password, package.preview); }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
 }
@@ -182,7 +196,8 @@ void TestProofV1Stream::progressCountsMedia() {
     makeRestorer().unlockToFile(package.output(), password, package.preview, &control);
     QCOMPARE(reports.size(), 3);
     QCOMPARE(reports.last(), (QPair<qint64, qint64>(media.size(), media.size())));
-    for (qsizetype i = 1; i < reports.size(); ++i) QVERIFY(reports[i].first > reports[i - 1].first);
+    for (qsizetype i = 1; i < reports.size(); ++i)
+        QVERIFY(reports[i].first > reports[i - 1].first);
 }
 
 void TestProofV1Stream::cancelledMidway() {
@@ -190,7 +205,9 @@ void TestProofV1Stream::cancelledMidway() {
     UnlockControl *self = nullptr;
     UnlockControl control([&](qint64, qint64) { self->cancel(); });
     self = &control;
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlockToFile(package.output(), password, package.preview, &control); }),
+    QCOMPARE(outcomeOf([&] {
+                 makeRestorer().unlockToFile(package.output(), password, package.preview, &control);
+             }),
              QStringLiteral("cancelled"));
     QVERIFY(package.onlyPackageLeft());
 }
@@ -204,10 +221,13 @@ void TestProofV1Stream::fileFailuresComeAfterChecks() {
     Unlockable changed(mediaOf(3000), true, replaced);
     const QString nowhere = valid.dir.filePath(QStringLiteral("missing/verified.bin"));
     const ProofPackageRestorer restorer = makeRestorer();
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
-             QStringLiteral("password"));
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, changed.preview); }), QStringLiteral("integrity"));
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, valid.preview); }), QStringLiteral("file system"));
+    QCOMPARE(
+        outcomeOf([&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
+        QStringLiteral("password"));
+    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, changed.preview); }),
+             QStringLiteral("integrity"));
+    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, valid.preview); }),
+             QStringLiteral("file system"));
 }
 
 void TestProofV1Stream::otherHandlersOpenWholeBodies() {
