@@ -3,7 +3,8 @@
 // large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
 // QVN_BENCH_ONLY a comma-separated choice of sections (v2, v1, small, inspect,
 // kdf, signature; default all) and QVN_BENCH_JSON where the figures go.
-// QVN_BENCH_PROFILE=v1 or v2 runs nothing but that unlock, for a profiler.
+// QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
+// unlock or loop, for a profiler.
 
 #include "baseline_unlock.h"
 #include "bench_packages.h"
@@ -157,16 +158,28 @@ void benchLargeUnlock(BenchReport &report, const Settings &settings, const QStri
                 QStringLiteral("max of %1 runs").arg(settings.runs)});
 }
 
-// For profiling: only the unlock of one large package, QVN_BENCH_RUNS times.
-void profileUnlock(const Settings &settings, const QString &package, const QString &password,
-                   const QString &directory) {
+// For profiling: only the unlock of one large package (QVN_BENCH_PROFILE v1 or
+// v2), or only its baseline loop (baseline-v1, baseline-v2), QVN_BENCH_RUNS times.
+void profileOnly(const Settings &settings, const QString &what, const BenchPackages &packages,
+             const QString &directory) {
+    const bool v1 = what.endsWith(u"v1");
+    const QString package = v1 ? packages.largeV1 : packages.largeV2;
     const ProofPackageRestorer restorer = makeRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(package);
     const QString output = directory + QStringLiteral("/verified.bin");
+    const std::function<void()> work =
+        !what.startsWith(u"baseline") ? std::function<void()>([&] {
+            restorer.unlockToFile(output, packages.password, preview);
+        })
+        : v1                          ? std::function<void()>(
+                   [&] { baselineUnlockV1(package, packages.largeV1Key, output, true); })
+             : std::function<void()>(
+                   [&] { baselineUnlockV2(package, packages.largeV2Key, output, true); });
     for (int run = 0; run < settings.runs; ++run) {
-        const Timing timing = timingOf([&] { restorer.unlockToFile(output, password, preview); });
+        const Timing timing = timingOf(work);
         removeOrDie(output, settings.mediaBytes);
-        std::printf("unlock %.3f s, processor %.3f s\n", timing.wall, timing.processor);
+        std::printf("%s %.3f s, processor %.3f s\n", qPrintable(what), timing.wall,
+                    timing.processor);
     }
 }
 
@@ -280,8 +293,7 @@ int main(int argc, char **argv) {
 
     const QString profile = qEnvironmentVariable("QVN_BENCH_PROFILE");
     if (!profile.isEmpty()) {
-        profileUnlock(settings, profile == u"v1" ? packages.largeV1 : packages.largeV2,
-                      packages.password, directory.path());
+        profileOnly(settings, profile, packages, directory.path());
         return 0;
     }
     BenchReport report;
