@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <cstring>
@@ -238,7 +239,9 @@ private slots:
         QVERIFY(second.process().waitForFinished(20000));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
-        const QString path = golden("v1-image-match.qvnproof");
+        // The launch resolves the relative name against its working directory,
+        // which the system reports with links resolved.
+        const QString path = QFileInfo(golden("v1-image-match.qvnproof")).canonicalFilePath();
         const int opened = first.waitForLine("open " + path);
         QVERIFY(opened >= 0);
         QVERIFY(first.waitForLine("screen ViewerScreen.unlock", opened) >= 0);
