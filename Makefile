@@ -3,12 +3,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 CMAKE_ARGS ?=
 ifeq ($(CI),true)
 CMAKE_ARGS += -DQVN_WERROR=ON
 endif
 
-.PHONY: deps configure build test asan bench format run clean screenshots
+.PHONY: deps configure build test asan fuzz bench format run clean screenshots
 
 deps:
 	@scripts/install-deps
@@ -29,6 +30,11 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Each libFuzzer harness under fuzz/ for FUZZ_SECONDS; findings are kept under
+# tests/fuzz_regressions/.
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/run-fuzz
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON $(CMAKE_ARGS)

@@ -1,0 +1,30 @@
+// Canonical JSON: for any JSON the reader accepts, canonicalising, reading the
+// text back and canonicalising again gives the same text.
+
+#include "domain/json_value_reader.h"
+#include "domain/proof/canonical_json.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    QString first;
+    try {
+        const QJsonValue value = qvn::json::parseStrictJson(QByteArrayView(data, qsizetype(size)));
+        first = qvn::canonicalizeJson(value);
+    } catch (const qvn::FormatError &) {
+        return 0; // not JSON the reader accepts
+    } catch (const qvn::InvalidArgumentError &) {
+        return 0; // a value canonical JSON refuses (fractions, huge numbers)
+    }
+    QString second;
+    try {
+        second = qvn::canonicalizeJson(qvn::json::parseStrictJson(first.toUtf8()));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "canonical text rejected: %s\n", error.what());
+        qvn::fuzz::violated("canonical text does not read back");
+    }
+    if (first != second) {
+        std::fprintf(stderr, "first:  %s\nsecond: %s\n", qPrintable(first), qPrintable(second));
+        qvn::fuzz::violated("canonical JSON is not idempotent");
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Container decoding: header, meta and body view of arbitrary bytes.
+
+#include "domain/export/proof_container.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray bytes = qvn::fuzz::bytesOf(data, size);
+    qvn::fuzz::expectDocumented([&] {
+        const qvn::ProofContainer container = qvn::ProofContainer::decode(bytes);
+        if (container.body().size() > bytes.size())
+            qvn::fuzz::violated("body longer than the input");
+        // What decodes must encode, and the encoding must decode again.
+        const QByteArray encoded = container.encode();
+        const qvn::ProofContainer again = qvn::ProofContainer::decode(encoded);
+        if (again.encode() != encoded)
+            qvn::fuzz::violated("container encoding is not stable");
+    });
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Proof record reading over any JSON the strict reader accepts.
+
+#include "domain/json_value_reader.h"
+#include "domain/proof/proof_manifest.h"
+#include "fuzz_support.h"
+
+#include <QJsonObject>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    qvn::fuzz::expectDocumented([&] {
+        const QJsonValue value = qvn::json::parseStrictJson(QByteArrayView(data, qsizetype(size)));
+        if (!value.isObject())
+            return;
+        const qvn::ProofRecord record = qvn::ProofRecord::fromJson(value.toObject());
+        // A record that was read writes a map that reads back.
+        (void)qvn::ProofRecord::fromJson(record.toJson());
+    });
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The sealed inner envelope of version-1 bodies.
+
+#include "domain/export/proof_sealed_inner.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const QByteArray envelope = qvn::fuzz::bytesOf(data, size);
+    qvn::fuzz::expectDocumented([&] {
+        const qvn::ProofSealedInner inner = qvn::ProofSealedInner::decode(envelope);
+        if (inner.mediaBytes.size() > envelope.size() - 4)
+            qvn::fuzz::violated("media view beyond the envelope");
+    });
+    return 0;
+}
