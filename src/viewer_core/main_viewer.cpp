@@ -24,8 +24,7 @@ class ViewerRun : public QObject {
 public:
     ViewerRun(std::unique_ptr<ViewerSession> session, QObject *parent)
         : QObject(parent), m_session(std::move(session)) {}
-    ~ViewerRun() override
-    {
+    ~ViewerRun() override {
         m_interface.reset();
         m_session.reset();
     }
@@ -38,9 +37,9 @@ private:
     std::unique_ptr<QObject> m_interface;
 };
 
-ViewerRun *createRun()
-{
-    auto restorer = std::make_shared<const ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
+ViewerRun *createRun() {
+    auto restorer = std::make_shared<const ProofPackageRestorer>(
+        std::make_shared<DefaultArchiveEncryptionHandler>());
     QObject *owner = toolkit::Engine::current();
     if (!owner)
         owner = QCoreApplication::instance();
@@ -51,16 +50,14 @@ ViewerRun *createRun()
     return run;
 }
 
-ViewerFileBridge::OpenCallback openWith(ViewerSession &session)
-{
+ViewerFileBridge::OpenCallback openWith(ViewerSession &session) {
     return [&session](QString path) { return session.openPackage(std::move(path)); };
 }
 
 // Opens the oldest package the host holds for opening. A format failure ends
 // in the session's error; any other failure is reported here, so that the
 // interface still starts.
-QCoro::Task<> openPendingPackage(QPointer<ViewerSession> session)
-{
+QCoro::Task<> openPendingPackage(QPointer<ViewerSession> session) {
     try {
         const std::optional<QString> path = co_await ViewerFileBridge::pendingOpenPath();
         if (session && path && !path->isEmpty())
@@ -72,16 +69,14 @@ QCoro::Task<> openPendingPackage(QPointer<ViewerSession> session)
 
 } // namespace
 
-std::unique_ptr<QObject> startViewerApp(ViewerSession &session)
-{
+std::unique_ptr<QObject> startViewerApp(ViewerSession &session) {
     auto app = std::make_unique<ViewerApp>(session, ViewerFileActions::hostBridge());
     if (!app->start())
         qWarning("The viewer's window could not be loaded.");
     return app;
 }
 
-QCoro::Task<> mainViewer(InterfaceStarter startInterface)
-{
+QCoro::Task<> mainViewer(InterfaceStarter startInterface) {
     // The toolkit's bindings are ready once the engine runs this entry: the
     // channel can be used from here on.
     QPointer<ViewerRun> run = createRun();

@@ -10,8 +10,7 @@ using toolkit::MethodCallResult;
 using toolkit::MethodChannel;
 using toolkit::MethodResult;
 
-FakeFileHost::FakeFileHost(toolkit::MessengerEndpoint &hostEndpoint) : m_endpoint(hostEndpoint)
-{
+FakeFileHost::FakeFileHost(toolkit::MessengerEndpoint &hostEndpoint) : m_endpoint(hostEndpoint) {
     MethodChannel(ViewerFileBridge::channelName(), &m_endpoint)
         .setMethodCallHandler([this](const MethodCall &call, MethodCallResult result) {
             calls.append(call);
@@ -19,13 +18,11 @@ FakeFileHost::FakeFileHost(toolkit::MessengerEndpoint &hostEndpoint) : m_endpoin
         });
 }
 
-FakeFileHost::~FakeFileHost()
-{
+FakeFileHost::~FakeFileHost() {
     MethodChannel(ViewerFileBridge::channelName(), &m_endpoint).setMethodCallHandler({});
 }
 
-MethodResult FakeFileHost::answer(const MethodCall &call)
-{
+MethodResult FakeFileHost::answer(const MethodCall &call) {
     if (answers.contains(call.method))
         return answers.value(call.method);
     if (call.method == QLatin1String("pendingOpenPath"))
@@ -33,13 +30,12 @@ MethodResult FakeFileHost::answer(const MethodCall &call)
     return MethodResult::notImplemented();
 }
 
-QCoro::Task<MethodResult> FakeFileHost::send(QString method, toolkit::MethodValue argument)
-{
-    return MethodChannel(ViewerFileBridge::channelName(), &m_endpoint).invokeMethod(method, argument);
+QCoro::Task<MethodResult> FakeFileHost::send(QString method, toolkit::MethodValue argument) {
+    return MethodChannel(ViewerFileBridge::channelName(), &m_endpoint)
+        .invokeMethod(method, argument);
 }
 
-QCoro::Task<MethodResult> FakeFileHost::pushOpen(QString path)
-{
+QCoro::Task<MethodResult> FakeFileHost::pushOpen(QString path) {
     return send(QStringLiteral("openProofPath"), path);
 }
 

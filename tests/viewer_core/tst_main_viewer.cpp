@@ -36,14 +36,16 @@ struct InterfaceStart {
     std::optional<QString> error;
     QStringList hostCallsBefore;
     // Set when the interface object goes: whether the session was still there.
-    std::shared_ptr<std::optional<bool>> sessionAliveAtTeardown = std::make_shared<std::optional<bool>>();
+    std::shared_ptr<std::optional<bool>> sessionAliveAtTeardown =
+        std::make_shared<std::optional<bool>>();
 };
 
 // Stands in for the screen: remembers the session, and on its destruction
 // whether the session still existed.
 class InterfaceProbe : public QObject {
 public:
-    InterfaceProbe(QPointer<ViewerSession> session, std::shared_ptr<std::optional<bool>> aliveAtTeardown)
+    InterfaceProbe(QPointer<ViewerSession> session,
+                   std::shared_ptr<std::optional<bool>> aliveAtTeardown)
         : m_session(session), m_aliveAtTeardown(std::move(aliveAtTeardown)) {}
     ~InterfaceProbe() override { *m_aliveAtTeardown = !m_session.isNull(); }
 
@@ -52,8 +54,7 @@ private:
     std::shared_ptr<std::optional<bool>> m_aliveAtTeardown;
 };
 
-InterfaceStarter recordingStarter(InterfaceStart &start, const FakeFileHost *host)
-{
+InterfaceStarter recordingStarter(InterfaceStart &start, const FakeFileHost *host) {
     return [&start, host](ViewerSession &session) -> std::unique_ptr<QObject> {
         ++start.count;
         start.session = &session;
@@ -69,8 +70,7 @@ InterfaceStarter recordingStarter(InterfaceStart &start, const FakeFileHost *hos
     };
 }
 
-void runEntry(toolkit::Engine &engine, InterfaceStarter starter)
-{
+void runEntry(toolkit::Engine &engine, InterfaceStarter starter) {
     engine.run([starter] { return mainViewer(starter); });
     QVERIFY(QTest::qWaitFor([&] { return engine.isFinished(); }, 10000));
 }
@@ -83,28 +83,28 @@ class TestMainViewer : public QObject {
     std::unique_ptr<QTemporaryDir> m_tempRoot;
     std::unique_ptr<QTemporaryDir> m_packages;
 
-    QString package(const QString &name)
-    {
+    QString package(const QString &name) {
         V1SealOptions options;
         options.title = name;
-        return writeFile(*m_packages, name + QStringLiteral(".qvnproof"), sealV1(name.toUtf8(), options).bytes);
+        return writeFile(*m_packages, name + QStringLiteral(".qvnproof"),
+                         sealV1(name.toUtf8(), options).bytes);
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_tempRoot = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tempRoot->isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tempRoot->path()));
-        m_packages = std::make_unique<QTemporaryDir>(m_tempRoot->filePath(QStringLiteral("packages")));
+        m_packages =
+            std::make_unique<QTemporaryDir>(m_tempRoot->filePath(QStringLiteral("packages")));
         QVERIFY(m_packages->isValid());
     }
 
-    void opensTheFirstQueuedPackageBeforeTheInterfaceStarts()
-    {
+    void opensTheFirstQueuedPackageBeforeTheInterfaceStarts() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
-        const QStringList queued{package(QStringLiteral("first")), package(QStringLiteral("second")),
+        const QStringList queued{package(QStringLiteral("first")),
+                                 package(QStringLiteral("second")),
                                  package(QStringLiteral("third"))};
         host.pending = queued;
         InterfaceStart start;
@@ -118,7 +118,8 @@ private slots:
 
         // The screen's start repeats the last two steps and takes the next path.
         ViewerSession &session = *start.session;
-        ViewerFileBridge::listenForOpens([&session](QString path) { return session.openPackage(path); });
+        ViewerFileBridge::listenForOpens(
+            [&session](QString path) { return session.openPackage(path); });
         const std::optional<QString> next = await(ViewerFileBridge::pendingOpenPath());
         QCOMPARE(next, std::optional(queued.at(1)));
         await(session.openPackage(*next));
@@ -126,8 +127,7 @@ private slots:
         QCOMPARE(host.pending, QStringList{queued.at(2)});
     }
 
-    void startsWithNothingOpenWhenNothingIsQueued_data()
-    {
+    void startsWithNothingOpenWhenNothingIsQueued_data() {
         QTest::addColumn<bool>("hostListens");
         QTest::addColumn<MethodResult>("answer");
         QTest::newRow("none") << true << MethodResult();
@@ -135,8 +135,7 @@ private slots:
         QTest::newRow("not implemented") << true << MethodResult::notImplemented();
         QTest::newRow("no relay") << false << MethodResult();
     }
-    void startsWithNothingOpenWhenNothingIsQueued()
-    {
+    void startsWithNothingOpenWhenNothingIsQueued() {
         QFETCH(bool, hostListens);
         QFETCH(MethodResult, answer);
         toolkit::Engine engine;
@@ -156,8 +155,7 @@ private slots:
         QVERIFY(!start.busy);
     }
 
-    void aMalformedQueuedPackageEndsInTheSessionError()
-    {
+    void aMalformedQueuedPackageEndsInTheSessionError() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         host.pending = {writeFile(*m_packages, QStringLiteral("bad.qvnproof"), "QVN")};
@@ -169,23 +167,23 @@ private slots:
         QVERIFY(!start.session->preview());
     }
 
-    void otherFailuresAreReportedAndTheInterfaceStillStarts_data()
-    {
+    void otherFailuresAreReportedAndTheInterfaceStillStarts_data() {
         QTest::addColumn<bool>("hostFails");
         QTest::newRow("package cannot be read") << false;
         QTest::newRow("host answers with an error") << true;
     }
-    void otherFailuresAreReportedAndTheInterfaceStillStarts()
-    {
+    void otherFailuresAreReportedAndTheInterfaceStillStarts() {
         QFETCH(bool, hostFails);
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         if (hostFails)
-            host.answers.insert(QStringLiteral("pendingOpenPath"), MethodResult::fromError(QStringLiteral("denied")));
+            host.answers.insert(QStringLiteral("pendingOpenPath"),
+                                MethodResult::fromError(QStringLiteral("denied")));
         else
             host.pending = {m_packages->filePath(QStringLiteral("absent.qvnproof"))};
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^Could not open the package the desktop asked for: ")));
+                             QRegularExpression(QStringLiteral(
+                                 "^Could not open the package the desktop asked for: ")));
         InterfaceStart start;
         runEntry(engine, recordingStarter(start, &host));
 
@@ -195,8 +193,7 @@ private slots:
         QVERIFY(!start.busy);
     }
 
-    void laterPushesFromTheHostOpenPackages()
-    {
+    void laterPushesFromTheHostOpenPackages() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         InterfaceStart start;
@@ -207,8 +204,7 @@ private slots:
         QCOMPARE(start.session->preview()->sourcePath, std::optional(path));
     }
 
-    void theInterfaceGoesBeforeTheSession()
-    {
+    void theInterfaceGoesBeforeTheSession() {
         InterfaceStart start;
         {
             toolkit::Engine engine;
@@ -220,8 +216,7 @@ private slots:
     }
 
     // Last: the application can emit aboutToQuit only once.
-    void quittingRemovesTheVerifiedMedia()
-    {
+    void quittingRemovesTheVerifiedMedia() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         host.pending = {package(QStringLiteral("opened"))};

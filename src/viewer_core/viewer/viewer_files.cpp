@@ -15,13 +15,11 @@ ChannelCallError::ChannelCallError(QString code, QString message)
 
 namespace {
 
-MethodChannel filesChannel()
-{
+MethodChannel filesChannel() {
     return MethodChannel(ViewerFileBridge::channelName());
 }
 
-QCoro::Task<MethodResult> handleHostCall(ViewerFileBridge::OpenCallback onOpen, MethodCall call)
-{
+QCoro::Task<MethodResult> handleHostCall(ViewerFileBridge::OpenCallback onOpen, MethodCall call) {
     if (call.method == QLatin1String("openProofPath")) {
         const std::optional<QString> path = call.argument.text();
         if (path && !path->isEmpty())
@@ -32,31 +30,27 @@ QCoro::Task<MethodResult> handleHostCall(ViewerFileBridge::OpenCallback onOpen, 
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::pickProofPackage()
-{
+QCoro::Task<std::optional<QString>> ViewerFileBridge::pickProofPackage() {
     return _invoke(QStringLiteral("pickProofPackage"));
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString suggestedName)
-{
+QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString suggestedName) {
     return _invoke(QStringLiteral("chooseSavePath"),
                    toolkit::TextMap{{QStringLiteral("suggestedName"), std::move(suggestedName)}});
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::pendingOpenPath()
-{
+QCoro::Task<std::optional<QString>> ViewerFileBridge::pendingOpenPath() {
     return _invoke(QStringLiteral("pendingOpenPath"));
 }
 
-void ViewerFileBridge::listenForOpens(OpenCallback onOpen)
-{
+void ViewerFileBridge::listenForOpens(OpenCallback onOpen) {
     filesChannel().setAsyncMethodCallHandler([onOpen = std::move(onOpen)](MethodCall call) {
         return handleHostCall(onOpen, std::move(call));
     });
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::_invoke(QString method, MethodValue argument)
-{
+QCoro::Task<std::optional<QString>> ViewerFileBridge::_invoke(QString method,
+                                                              MethodValue argument) {
     const MethodResult reply = co_await filesChannel().invokeMethod(method, std::move(argument));
     if (reply.isNotImplemented())
         co_return std::nullopt;
@@ -70,8 +64,9 @@ QCoro::Task<std::optional<QString>> ViewerFileBridge::_invoke(QString method, Me
     if (value.isNone())
         co_return std::nullopt;
     if (!value.isText())
-        throw ChannelCallError(unexpectedReplyCode(),
-                               QStringLiteral("The host answered %1 with a value that is not a text.").arg(method));
+        throw ChannelCallError(
+            unexpectedReplyCode(),
+            QStringLiteral("The host answered %1 with a value that is not a text.").arg(method));
     co_return value.text();
 }
 

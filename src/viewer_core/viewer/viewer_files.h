@@ -50,7 +50,8 @@ public:
     static void listenForOpens(OpenCallback onOpen);
 
 private:
-    static QCoro::Task<std::optional<QString>> _invoke(QString method, toolkit::MethodValue argument = {});
+    static QCoro::Task<std::optional<QString>> _invoke(QString method,
+                                                       toolkit::MethodValue argument = {});
 };
 
 } // namespace qvn

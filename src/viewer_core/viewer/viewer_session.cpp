@@ -26,8 +26,7 @@ namespace {
 // at most one per percent of the total or per 50 ms. Called on the worker.
 class ProgressThrottle {
 public:
-    bool pass(qint64 done, qint64 total)
-    {
+    bool pass(qint64 done, qint64 total) {
         std::lock_guard lock(m_mutex);
         const bool first = !m_clock.isValid();
         const bool last = done >= total;
@@ -50,15 +49,14 @@ struct InspectOutcome {
     std::optional<QString> formatMessage;
     std::exception_ptr failure; // anything but a format failure
 
-    void rethrowFailure() const
-    {
+    void rethrowFailure() const {
         if (failure)
             std::rethrow_exception(failure);
     }
 };
 
-QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer, QString path)
-{
+QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                            QString path) {
     InspectOutcome outcome;
     try {
         // The work is named before it is awaited: GCC 12 destroys a closure
@@ -81,24 +79,22 @@ struct UnlockOutcome {
     QString formatMessage;
     std::exception_ptr failure; // with UnlockEnd::other
 
-    void rethrowFailure() const
-    {
+    void rethrowFailure() const {
         if (failure)
             std::rethrow_exception(failure);
     }
 };
 
-UnlockOutcome otherFailure(std::exception_ptr failure)
-{
+UnlockOutcome otherFailure(std::exception_ptr failure) {
     UnlockOutcome outcome;
     outcome.failure = std::move(failure);
     return outcome;
 }
 
-QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer, QString outputPath,
-                                          QString password, ProofPackagePreview preview,
-                                          std::shared_ptr<UnlockControl> control)
-{
+QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                          QString outputPath, QString password,
+                                          ProofPackagePreview preview,
+                                          std::shared_ptr<UnlockControl> control) {
     UnlockOutcome outcome;
     try {
         // The work is named before it is awaited: GCC 12 destroys a closure
@@ -123,15 +119,13 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
     co_return outcome;
 }
 
-QCoro::Task<> deleteOnWorker(VerifiedProofMedia media)
-{
+QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
     auto remove = [media = std::move(media)] { media.deleteMedia(); }; // named: see inspectOnWorker
     co_await runOnWorker(std::move(remove));
 }
 
 // The File and Signature lines of a successful unlock, then the Public record line.
-QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview)
-{
+QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview) {
     std::optional<QString> signedFingerprint;
     if (preview.record)
         signedFingerprint = preview.record->manifest.media_sha256;
@@ -139,37 +133,39 @@ QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview)
             ProofChecks::signature(preview.record), ProofCheckLines::publicRecord()};
 }
 
-QList<ProofCheckResult> mismatchLines(const ProofPackagePreview &preview)
-{
+QList<ProofCheckResult> mismatchLines(const ProofPackagePreview &preview) {
     return {ProofCheckLines::fileFingerprintMismatch(), ProofChecks::signature(preview.record),
             ProofCheckLines::publicRecord()};
 }
 
-void copyReplacing(const QString &source, const QString &destination)
-{
+void copyReplacing(const QString &source, const QString &destination) {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
-        throw FileSystemError(source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
+        throw FileSystemError(
+            source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
     // Written beside the destination and renamed over it only when complete.
     QSaveFile output(destination);
     if (!output.open(QIODevice::WriteOnly))
-        throw FileSystemError(destination,
-                              QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+        throw FileSystemError(
+            destination,
+            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
     QByteArray block;
     while (!(block = input.read(1 << 20)).isEmpty()) {
         if (output.write(block) != block.size())
-            throw FileSystemError(destination,
-                                  QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+            throw FileSystemError(
+                destination,
+                QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
     }
     if (input.error() != QFileDevice::NoError)
-        throw FileSystemError(source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
+        throw FileSystemError(
+            source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
     if (!output.commit())
-        throw FileSystemError(destination,
-                              QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+        throw FileSystemError(
+            destination,
+            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
 }
 
-qint64 microsecondsSinceEpoch()
-{
+qint64 microsecondsSinceEpoch() {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -195,47 +191,47 @@ struct ViewerSession::Impl {
     static void endBusy(ViewerSession &session);
     static QString makeOutputPath(ViewerSession &session);
     static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
-                              const ProofPackagePreview &preview, const QList<ProofCheckResult> &checksBefore,
+                              const ProofPackagePreview &preview,
+                              const QList<ProofCheckResult> &checksBefore,
                               const std::optional<QString> &errorBefore);
 };
 
-quint64 ViewerSession::Impl::begin(ViewerSession &session)
-{
+quint64 ViewerSession::Impl::begin(ViewerSession &session) {
     Impl &impl = *session.m_impl;
     impl.unlockControl.reset();
     setProgress(session, 0, 0);
     return ++impl.generation;
 }
 
-std::shared_ptr<UnlockControl> ViewerSession::Impl::makeControl(ViewerSession &session, quint64 operation)
-{
+std::shared_ptr<UnlockControl> ViewerSession::Impl::makeControl(ViewerSession &session,
+                                                                quint64 operation) {
     auto throttle = std::make_shared<ProgressThrottle>();
     QPointer<ViewerSession> target(&session);
     // Runs on the worker: the update is posted to the application object and
     // applied on its (the user-interface) thread, if the session still exists.
-    return std::make_shared<UnlockControl>([throttle, target, operation](qint64 done, qint64 total) {
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application || !throttle->pass(done, total))
-            return;
-        QMetaObject::invokeMethod(
-            application,
-            [target, operation, done, total] {
-                if (target)
-                    applyProgress(*target, operation, done, total);
-            },
-            Qt::QueuedConnection);
-    });
+    return std::make_shared<UnlockControl>(
+        [throttle, target, operation](qint64 done, qint64 total) {
+            QCoreApplication *application = QCoreApplication::instance();
+            if (!application || !throttle->pass(done, total))
+                return;
+            QMetaObject::invokeMethod(
+                application,
+                [target, operation, done, total] {
+                    if (target)
+                        applyProgress(*target, operation, done, total);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
-void ViewerSession::Impl::applyProgress(ViewerSession &session, quint64 operation, qint64 done, qint64 total)
-{
+void ViewerSession::Impl::applyProgress(ViewerSession &session, quint64 operation, qint64 done,
+                                        qint64 total) {
     const Impl &impl = *session.m_impl;
     if (impl.unlockControl && impl.isCurrent(operation))
         setProgress(session, done, total);
 }
 
-void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint64 total)
-{
+void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint64 total) {
     if (session.m_progressDone == done && session.m_progressTotal == total)
         return;
     session.m_progressDone = done;
@@ -243,21 +239,18 @@ void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint6
     emit session.progressChanged();
 }
 
-void ViewerSession::Impl::startBusy(ViewerSession &session)
-{
+void ViewerSession::Impl::startBusy(ViewerSession &session) {
     session.m_error.reset();
     session.m_busy = true;
     emit session.changed();
 }
 
-void ViewerSession::Impl::endBusy(ViewerSession &session)
-{
+void ViewerSession::Impl::endBusy(ViewerSession &session) {
     session.m_busy = false;
     emit session.changed();
 }
 
-QString ViewerSession::Impl::makeOutputPath(ViewerSession &session)
-{
+QString ViewerSession::Impl::makeOutputPath(ViewerSession &session) {
     const QString parent = QDir::tempPath();
     // mkdtemp: a fresh directory, readable by the owner only (0700).
     QTemporaryDir directory(QDir(parent).filePath(QStringLiteral("quorvane_viewer_XXXXXX")));
@@ -272,8 +265,7 @@ QString ViewerSession::Impl::makeOutputPath(ViewerSession &session)
 void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                                         const ProofPackagePreview &preview,
                                         const QList<ProofCheckResult> &checksBefore,
-                                        const std::optional<QString> &errorBefore)
-{
+                                        const std::optional<QString> &errorBefore) {
     switch (outcome.end) {
     case UnlockEnd::unlocked:
         session.m_verifiedMedia = outcome.media;
@@ -302,14 +294,12 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
     : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
 
-ViewerSession::~ViewerSession()
-{
+ViewerSession::~ViewerSession() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
 }
 
-QCoro::Task<> ViewerSession::openPackage(QString path)
-{
+QCoro::Task<> ViewerSession::openPackage(QString path) {
     const quint64 operation = Impl::begin(*this);
     QPointer<ViewerSession> self(this);
     co_await _discardVerified();
@@ -334,8 +324,7 @@ QCoro::Task<> ViewerSession::openPackage(QString path)
     outcome.rethrowFailure();
 }
 
-QCoro::Task<> ViewerSession::unlock(QString password)
-{
+QCoro::Task<> ViewerSession::unlock(QString password) {
     if (!m_preview)
         co_return;
     const ProofPackagePreview preview = *m_preview;
@@ -374,37 +363,34 @@ QCoro::Task<> ViewerSession::unlock(QString password)
     outcome.rethrowFailure();
 }
 
-QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath)
-{
+QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
     if (!m_verifiedMedia)
         throw std::logic_error("Unlock a package before saving media.");
     const QString source = m_verifiedMedia->path;
-    auto copy = [source, destinationPath] { copyReplacing(source, destinationPath); }; // named: see inspectOnWorker
+    auto copy = [source, destinationPath] {
+        copyReplacing(source, destinationPath);
+    }; // named: see inspectOnWorker
     co_await runOnWorker(std::move(copy));
 }
 
-void ViewerSession::cancelUnlock()
-{
+void ViewerSession::cancelUnlock() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
 }
 
-QCoro::Task<> ViewerSession::_discardVerified()
-{
+QCoro::Task<> ViewerSession::_discardVerified() {
     std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
     if (media)
         co_await deleteOnWorker(std::move(*media));
 }
 
-void ViewerSession::_clearForDone()
-{
+void ViewerSession::_clearForDone() {
     m_preview.reset();
     m_checks.clear();
     m_error.reset();
 }
 
-void ViewerSession::cleanUpAtQuit()
-{
+void ViewerSession::cleanUpAtQuit() {
     cancelUnlock();
     // Whatever still runs is overtaken now, so it publishes nothing and a
     // late unlock deletes its own file.
@@ -420,8 +406,8 @@ void ViewerSession::cleanUpAtQuit()
         QDir(directory).removeRecursively();
 }
 
-std::unique_ptr<ViewerSession> buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer)
-{
+std::unique_ptr<ViewerSession>
+buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer) {
     return std::make_unique<ViewerSession>(std::move(restorer));
 }
 

@@ -16,9 +16,7 @@ namespace qvn {
 // the calling event loop. A failure of `work` reaches the waiting coroutine as
 // itself: QtConcurrent wraps a std::exception in QUnhandledException, which is
 // unwrapped here.
-template <typename Work>
-auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
-{
+template <typename Work> auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     using Result = std::invoke_result_t<Work>;
     QFuture<Result> future = QtConcurrent::run(std::move(work));
     std::exception_ptr inner;

@@ -27,17 +27,16 @@ using BridgeCall = std::function<QCoro::Task<std::optional<QString>>()>;
 
 const QString packagePath = QStringLiteral("/Users/ada/Desktop/harbour.qvnproof");
 
-BridgeCall bridgeCall(const QString &operation)
-{
+BridgeCall bridgeCall(const QString &operation) {
     if (operation == QLatin1String("pickProofPackage"))
         return [] { return ViewerFileBridge::pickProofPackage(); };
     if (operation == QLatin1String("chooseSavePath"))
-        return [] { return ViewerFileBridge::chooseSavePath(QStringLiteral("harbour_at_dawn.jpg")); };
+        return
+            [] { return ViewerFileBridge::chooseSavePath(QStringLiteral("harbour_at_dawn.jpg")); };
     return [] { return ViewerFileBridge::pendingOpenPath(); };
 }
 
-MethodValue expectedArgument(const QString &operation)
-{
+MethodValue expectedArgument(const QString &operation) {
     if (operation == QLatin1String("chooseSavePath"))
         return TextMap{{QStringLiteral("suggestedName"), QStringLiteral("harbour_at_dawn.jpg")}};
     return {};
@@ -49,12 +48,10 @@ struct OpenRecorder {
     bool finished = false;
     QString failWith;
 
-    ViewerFileBridge::OpenCallback callback()
-    {
+    ViewerFileBridge::OpenCallback callback() {
         return [this](QString path) -> QCoro::Task<> { return run(std::move(path)); };
     }
-    QCoro::Task<> run(QString path)
-    {
+    QCoro::Task<> run(QString path) {
         opened << path;
         co_await QCoro::sleepFor(20ms);
         if (!failWith.isEmpty())
@@ -68,41 +65,47 @@ struct OpenRecorder {
 class TestViewerFiles : public QObject {
     Q_OBJECT
 private slots:
-    void callsMapRepliesToPathsOrFailures_data()
-    {
+    void callsMapRepliesToPathsOrFailures_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("hostListens");
         QTest::addColumn<MethodResult>("answer");
         QTest::addColumn<std::optional<QString>>("expected");
         QTest::addColumn<QString>("failureCode"); // empty: no failure
 
-        const MethodResult denied =
-            MethodResult::fromError(QStringLiteral("denied"), QStringLiteral("The panel could not open."));
-        const MethodResult mapValue = MethodResult::fromValue(TextMap{{QStringLiteral("path"), packagePath}});
-        for (const QString &operation : {QStringLiteral("pickProofPackage"), QStringLiteral("chooseSavePath"),
-                                        QStringLiteral("pendingOpenPath")}) {
+        const MethodResult denied = MethodResult::fromError(
+            QStringLiteral("denied"), QStringLiteral("The panel could not open."));
+        const MethodResult mapValue =
+            MethodResult::fromValue(TextMap{{QStringLiteral("path"), packagePath}});
+        for (const QString &operation :
+             {QStringLiteral("pickProofPackage"), QStringLiteral("chooseSavePath"),
+              QStringLiteral("pendingOpenPath")}) {
             const QByteArray op = operation.toUtf8();
             QTest::addRow("%s: text", op.constData())
-                << operation << true << MethodResult::fromValue(packagePath) << std::optional(packagePath) << QString();
+                << operation << true << MethodResult::fromValue(packagePath)
+                << std::optional(packagePath) << QString();
             QTest::addRow("%s: empty text", op.constData())
-                << operation << true << MethodResult::fromValue(QString()) << std::optional(QString()) << QString();
+                << operation << true << MethodResult::fromValue(QString())
+                << std::optional(QString()) << QString();
             QTest::addRow("%s: none", op.constData())
                 << operation << true << MethodResult() << std::optional<QString>() << QString();
             QTest::addRow("%s: not implemented", op.constData())
-                << operation << true << MethodResult::notImplemented() << std::optional<QString>() << QString();
+                << operation << true << MethodResult::notImplemented() << std::optional<QString>()
+                << QString();
             QTest::addRow("%s: no host handler", op.constData())
                 << operation << false << MethodResult() << std::optional<QString>() << QString();
             QTest::addRow("%s: error notImplemented", op.constData())
-                << operation << true << MethodResult::fromError(QStringLiteral("notImplemented"), QStringLiteral("x"))
+                << operation << true
+                << MethodResult::fromError(QStringLiteral("notImplemented"), QStringLiteral("x"))
                 << std::optional<QString>() << QString();
             QTest::addRow("%s: other error", op.constData())
-                << operation << true << denied << std::optional<QString>() << QStringLiteral("denied");
+                << operation << true << denied << std::optional<QString>()
+                << QStringLiteral("denied");
             QTest::addRow("%s: map reply", op.constData())
-                << operation << true << mapValue << std::optional<QString>() << ViewerFileBridge::unexpectedReplyCode();
+                << operation << true << mapValue << std::optional<QString>()
+                << ViewerFileBridge::unexpectedReplyCode();
         }
     }
-    void callsMapRepliesToPathsOrFailures()
-    {
+    void callsMapRepliesToPathsOrFailures() {
         QFETCH(QString, operation);
         QFETCH(bool, hostListens);
         QFETCH(MethodResult, answer);
@@ -131,32 +134,36 @@ private slots:
             QCOMPARE(failure->message(), QStringLiteral("The panel could not open."));
     }
 
-    void pendingPathsComeOldestFirstThenNone()
-    {
+    void pendingPathsComeOldestFirstThenNone() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         host.pending = {QStringLiteral("/a.qvnproof"), QStringLiteral("/b.qvnproof")};
-        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()), std::optional(QStringLiteral("/a.qvnproof")));
-        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()), std::optional(QStringLiteral("/b.qvnproof")));
+        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()),
+                 std::optional(QStringLiteral("/a.qvnproof")));
+        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()),
+                 std::optional(QStringLiteral("/b.qvnproof")));
         QCOMPARE(await(ViewerFileBridge::pendingOpenPath()), std::optional<QString>());
     }
 
-    void hostPushesAreOpenedOrIgnored_data()
-    {
+    void hostPushesAreOpenedOrIgnored_data() {
         QTest::addColumn<QString>("method");
         QTest::addColumn<MethodValue>("argument");
         QTest::addColumn<bool>("opens");
 
-        QTest::newRow("path") << QStringLiteral("openProofPath") << MethodValue(packagePath) << true;
-        QTest::newRow("one character") << QStringLiteral("openProofPath") << MethodValue(QStringLiteral("x")) << true;
-        QTest::newRow("empty text") << QStringLiteral("openProofPath") << MethodValue(QString()) << false;
+        QTest::newRow("path") << QStringLiteral("openProofPath") << MethodValue(packagePath)
+                              << true;
+        QTest::newRow("one character")
+            << QStringLiteral("openProofPath") << MethodValue(QStringLiteral("x")) << true;
+        QTest::newRow("empty text")
+            << QStringLiteral("openProofPath") << MethodValue(QString()) << false;
         QTest::newRow("none") << QStringLiteral("openProofPath") << MethodValue() << false;
         QTest::newRow("map") << QStringLiteral("openProofPath")
-                             << MethodValue(TextMap{{QStringLiteral("path"), packagePath}}) << false;
-        QTest::newRow("other method") << QStringLiteral("openProofPaths") << MethodValue(packagePath) << false;
+                             << MethodValue(TextMap{{QStringLiteral("path"), packagePath}})
+                             << false;
+        QTest::newRow("other method")
+            << QStringLiteral("openProofPaths") << MethodValue(packagePath) << false;
     }
-    void hostPushesAreOpenedOrIgnored()
-    {
+    void hostPushesAreOpenedOrIgnored() {
         QFETCH(QString, method);
         QFETCH(MethodValue, argument);
         QFETCH(bool, opens);
@@ -173,8 +180,7 @@ private slots:
         QCOMPARE(recorder.finished, opens);
     }
 
-    void aFailedOpenIsAnsweredWithAnError()
-    {
+    void aFailedOpenIsAnsweredWithAnError() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         OpenRecorder recorder;
@@ -187,8 +193,7 @@ private slots:
         QCOMPARE(recorder.opened, QStringList{packagePath});
     }
 
-    void aLaterListenerReplacesTheEarlierOne()
-    {
+    void aLaterListenerReplacesTheEarlierOne() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         OpenRecorder first;

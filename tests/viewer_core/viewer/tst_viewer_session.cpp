@@ -39,9 +39,9 @@
 #include <stdexcept>
 
 namespace qvn {
-char *toString(const ProofCheckResult &line)
-{
-    return QTest::toString(QStringLiteral("{%1 | %2 | %3}").arg(line.name, line.status, line.detail));
+char *toString(const ProofCheckResult &line) {
+    return QTest::toString(
+        QStringLiteral("{%1 | %2 | %3}").arg(line.name, line.status, line.detail));
 }
 } // namespace qvn
 
@@ -52,47 +52,42 @@ namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
 
-QString sha256Hex(const QByteArray &bytes)
-{
+QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray harbourMedia()
-{
+QByteArray harbourMedia() {
     return QByteArrayLiteral("\xff\xd8\xff\xe0 harbour at dawn, low tide, first light \xff\xd9");
 }
 
-ProofCheckResult fileConfirmed()
-{
+ProofCheckResult fileConfirmed() {
     return {QStringLiteral("File"), QStringLiteral("confirmed"),
             QStringLiteral("Decrypted media matches the fingerprint recorded in this package.")};
 }
-ProofCheckResult fileNotSignedManifest()
-{
+ProofCheckResult fileNotSignedManifest() {
     return {QStringLiteral("File"), QStringLiteral("failed"),
             QStringLiteral("Decrypted media does not match the signed manifest.")};
 }
-ProofCheckResult signatureConfirmed()
-{
+ProofCheckResult signatureConfirmed() {
     return {QStringLiteral("Signature"), QStringLiteral("confirmed"),
             QStringLiteral("Signature recovers to %1.").arg(testOwnerAddress().toLower())};
 }
-ProofCheckResult signatureAbsent()
-{
-    return {QStringLiteral("Signature"), QStringLiteral("absent"), QStringLiteral("This package has no owner signature.")};
+ProofCheckResult signatureAbsent() {
+    return {QStringLiteral("Signature"), QStringLiteral("absent"),
+            QStringLiteral("This package has no owner signature.")};
 }
 
 // The kinds of version-1 package the tests seal.
 enum class Kind { signedMatch, noRecord, manifestNamesOther, mediaReplaced, malformedSalt };
 
-SealedV1 seal(Kind kind)
-{
+SealedV1 seal(Kind kind) {
     const QByteArray media = harbourMedia();
     V1SealOptions options;
     options.password = password;
     if (kind != Kind::noRecord) {
         SignedRecordFields fields;
-        fields.mediaSha256 = kind == Kind::manifestNamesOther ? sha256Hex("other media") : sha256Hex(media);
+        fields.mediaSha256 =
+            kind == Kind::manifestNamesOther ? sha256Hex("other media") : sha256Hex(media);
         fields.mediaLength = media.size();
         fields.mime = options.mime;
         options.proof = signedProofRecord(fields);
@@ -105,8 +100,7 @@ SealedV1 seal(Kind kind)
 }
 
 // Header and meta of a package: all that inspection reads.
-QByteArray headAndMeta(const QByteArray &package)
-{
+QByteArray headAndMeta(const QByteArray &package) {
     return package.left(14 + qFromBigEndian<quint32>(package.constData() + 10));
 }
 
@@ -122,15 +116,14 @@ struct Seen {
 // Records every `changed` of a session with the state it announced.
 class Notifications {
 public:
-    explicit Notifications(ViewerSession &session) : m_session(session)
-    {
+    explicit Notifications(ViewerSession &session) : m_session(session) {
         QObject::connect(&session, &ViewerSession::changed, &m_context, [this] {
-            seen.append({m_session.busy(), m_session.preview().has_value(), m_session.verifiedMedia().has_value(),
-                         m_session.error(), m_session.checks().size()});
+            seen.append({m_session.busy(), m_session.preview().has_value(),
+                         m_session.verifiedMedia().has_value(), m_session.error(),
+                         m_session.checks().size()});
         });
     }
-    QList<bool> busyValues() const
-    {
+    QList<bool> busyValues() const {
         QList<bool> values;
         for (const Seen &s : seen)
             values << s.busy;
@@ -145,12 +138,12 @@ private:
 
 // Writes to a named pipe once a reader has opened it (the worker of an open
 // or unlock that waits there), then closes it. Never blocks the test for long.
-bool feedFifo(const QString &path, const QByteArray &bytes)
-{
+bool feedFifo(const QString &path, const QByteArray &bytes) {
     const QByteArray name = QFile::encodeName(path);
     QDeadlineTimer deadline(10000);
     int fd = -1;
-    while ((fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO && !deadline.hasExpired())
+    while ((fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           !deadline.hasExpired())
         QTest::qWait(5);
     if (fd < 0)
         return false;
@@ -166,27 +159,26 @@ bool feedFifo(const QString &path, const QByteArray &bytes)
     return written == bytes.size();
 }
 
-QStringList unlockDirectories()
-{
+QStringList unlockDirectories() {
     QStringList paths;
     const QDir temp(QDir::tempPath());
-    for (const QString &name : temp.entryList({QStringLiteral("quorvane_viewer_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &name :
+         temp.entryList({QStringLiteral("quorvane_viewer_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         paths << temp.filePath(name);
     return paths;
 }
 
-QStringList filesIn(const QStringList &directories)
-{
+QStringList filesIn(const QStringList &directories) {
     QStringList files;
     for (const QString &directory : directories) {
-        for (const QString &name : QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString &name :
+             QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System))
             files << QDir(directory).filePath(name);
     }
     return files;
 }
 
-int modeOf(const QString &path)
-{
+int modeOf(const QString &path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
@@ -197,8 +189,7 @@ int modeOf(const QString &path)
 // waits while the gate is closed (it starts closed).
 class GatedHandler final : public ArchiveEncryptionHandler {
 public:
-    QByteArray decrypt(QByteArrayView sealedBody, QByteArrayView key) const override
-    {
+    QByteArray decrypt(QByteArrayView sealedBody, QByteArrayView key) const override {
         {
             std::unique_lock lock(m_mutex);
             ++m_waiting;
@@ -208,24 +199,20 @@ public:
         }
         return DefaultArchiveEncryptionHandler().decrypt(sealedBody, key);
     }
-    void open()
-    {
+    void open() {
         std::lock_guard lock(m_mutex);
         m_open = true;
         m_changed.notify_all();
     }
-    void close()
-    {
+    void close() {
         std::lock_guard lock(m_mutex);
         m_open = false;
     }
-    int waiting() const
-    {
+    int waiting() const {
         std::lock_guard lock(m_mutex);
         return m_waiting;
     }
-    int passed() const
-    {
+    int passed() const {
         std::lock_guard lock(m_mutex);
         return m_passed;
     }
@@ -249,11 +236,15 @@ class TestViewerSession : public QObject {
     int m_fifoCount = 0;
     QStringList m_fifos;
 
-    QString writePackage(const QString &name, const QByteArray &bytes) { return writeFile(*m_packages, name, bytes); }
-    QString packageOf(Kind kind, const QString &name) { return writePackage(name, seal(kind).bytes); }
-    QString makeFifo()
-    {
-        const QString path = m_packages->filePath(QStringLiteral("pipe-%1.qvnproof").arg(++m_fifoCount));
+    QString writePackage(const QString &name, const QByteArray &bytes) {
+        return writeFile(*m_packages, name, bytes);
+    }
+    QString packageOf(Kind kind, const QString &name) {
+        return writePackage(name, seal(kind).bytes);
+    }
+    QString makeFifo() {
+        const QString path =
+            m_packages->filePath(QStringLiteral("pipe-%1.qvnproof").arg(++m_fifoCount));
         if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
             qFatal("cannot make a named pipe");
         m_fifos << path;
@@ -262,29 +253,29 @@ class TestViewerSession : public QObject {
     std::unique_ptr<ViewerSession> newSession() { return buildViewerSession(m_restorer); }
 
     // A session whose version-1 unlocks wait, key derived, until `gate` lets them on.
-    std::unique_ptr<ViewerSession> gatedSession(const std::shared_ptr<GatedHandler> &gate)
-    {
+    std::unique_ptr<ViewerSession> gatedSession(const std::shared_ptr<GatedHandler> &gate) {
         return buildViewerSession(std::make_shared<ProofPackageRestorer>(gate));
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         ::signal(SIGPIPE, SIG_IGN);
         // Tests park workers at named pipes; leave room for the others.
-        QThreadPool::globalInstance()->setMaxThreadCount(qMax(8, QThreadPool::globalInstance()->maxThreadCount()));
+        QThreadPool::globalInstance()->setMaxThreadCount(
+            qMax(8, QThreadPool::globalInstance()->maxThreadCount()));
         // Everything the session writes lands in a directory of this run only.
         m_tempRoot = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tempRoot->isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tempRoot->path()));
         QCOMPARE(QDir::tempPath(), QDir(m_tempRoot->path()).canonicalPath());
-        m_packages = std::make_unique<QTemporaryDir>(m_tempRoot->filePath(QStringLiteral("packages")));
+        m_packages =
+            std::make_unique<QTemporaryDir>(m_tempRoot->filePath(QStringLiteral("packages")));
         QVERIFY(m_packages->isValid());
-        m_restorer = std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
+        m_restorer = std::make_shared<ProofPackageRestorer>(
+            std::make_shared<DefaultArchiveEncryptionHandler>());
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         // A test that failed half-way may leave a worker waiting at a pipe:
         // an empty write end lets it finish, so the pool can end.
         for (int round = 0; round < 10; ++round) {
@@ -300,8 +291,7 @@ private slots:
             QDir(directory).removeRecursively();
     }
 
-    void startsEmpty()
-    {
+    void startsEmpty() {
         const auto session = buildViewerSession(m_restorer);
         QCOMPARE(&session->restorer(), m_restorer.get());
         QVERIFY(!session->preview());
@@ -315,15 +305,16 @@ private slots:
 
     // Each open starts from a session showing a changed package (File failed
     // after an integrity failure), so that what an open keeps is visible.
-    void openOutcomes_data()
-    {
+    void openOutcomes_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at the path
         QTest::addColumn<QString>("outcome");  // "opened", "format" or "failure"
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("valid package") << seal(Kind::noRecord).bytes << QStringLiteral("opened") << QString();
-        QTest::newRow("not a package") << headerBytes("NOTAPKG!", 1, 0) << QStringLiteral("format")
-                                       << QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header).");
+        QTest::newRow("valid package")
+            << seal(Kind::noRecord).bytes << QStringLiteral("opened") << QString();
+        QTest::newRow("not a package")
+            << headerBytes("NOTAPKG!", 1, 0) << QStringLiteral("format")
+            << QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header).");
         QTest::newRow("short file") << QByteArray("QVN") << QStringLiteral("format")
                                     << QStringLiteral("Proof package header is truncated.");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral("failure") << QString();
@@ -331,23 +322,25 @@ private slots:
         QJsonObject media = meta.value(QStringLiteral("media")).toObject();
         media.insert(QStringLiteral("mime"), 5);
         meta.insert(QStringLiteral("media"), media);
-        QTest::newRow("meta value of the wrong kind") << containerBytes(1, meta) << QStringLiteral("failure") << QString();
+        QTest::newRow("meta value of the wrong kind")
+            << containerBytes(1, meta) << QStringLiteral("failure") << QString();
     }
-    void openOutcomes()
-    {
+    void openOutcomes() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, outcome);
         QFETCH(QString, error);
 
         auto session = newSession();
-        await(session->openPackage(packageOf(Kind::mediaReplaced, QStringLiteral("earlier.qvnproof"))));
+        await(session->openPackage(
+            packageOf(Kind::mediaReplaced, QStringLiteral("earlier.qvnproof"))));
         await(session->unlock(password));
         const QList<ProofCheckResult> earlierChecks = session->checks();
         QCOMPARE(earlierChecks.first(), ProofCheckLines::fileFingerprintMismatch());
         const QString earlierFingerprint = session->preview()->fingerprint;
 
-        const QString path = bytes.isEmpty() ? m_packages->filePath(QStringLiteral("absent.qvnproof"))
-                                             : writePackage(QStringLiteral("next.qvnproof"), bytes);
+        const QString path = bytes.isEmpty()
+                                 ? m_packages->filePath(QStringLiteral("absent.qvnproof"))
+                                 : writePackage(QStringLiteral("next.qvnproof"), bytes);
         Notifications notifications(*session);
         const Settled<void> open = settle(session->openPackage(path));
 
@@ -375,8 +368,7 @@ private slots:
         }
     }
 
-    void openingDeletesTheVerifiedFile()
-    {
+    void openingDeletesTheVerifiedFile() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
@@ -390,8 +382,7 @@ private slots:
         QVERIFY(QFileInfo(verified).dir().exists());
     }
 
-    void discardingAFileAlreadyGoneIsNoFailure()
-    {
+    void discardingAFileAlreadyGoneIsNoFailure() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
@@ -400,8 +391,7 @@ private slots:
         QVERIFY(!session->verifiedMedia());
     }
 
-    void unlockOutcomes_data()
-    {
+    void unlockOutcomes_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("removePackage");
@@ -411,35 +401,37 @@ private slots:
         QTest::addColumn<bool>("fails");
 
         const auto publicRecord = ProofCheckLines::publicRecord();
-        QTest::newRow("signed, matching") << int(Kind::signedMatch) << password << false
-                                          << QList{fileConfirmed(), signatureConfirmed(), publicRecord}
-                                          << std::optional<QString>() << true << false;
+        QTest::newRow("signed, matching")
+            << int(Kind::signedMatch) << password << false
+            << QList{fileConfirmed(), signatureConfirmed(), publicRecord}
+            << std::optional<QString>() << true << false;
         QTest::newRow("no proof record") << int(Kind::noRecord) << password << false
                                          << QList{fileConfirmed(), signatureAbsent(), publicRecord}
                                          << std::optional<QString>() << true << false;
         QTest::newRow("manifest names other media")
             << int(Kind::manifestNamesOther) << password << false
-            << QList{fileNotSignedManifest(), signatureConfirmed(), publicRecord} << std::optional<QString>() << true
+            << QList{fileNotSignedManifest(), signatureConfirmed(), publicRecord}
+            << std::optional<QString>() << true << false;
+        QTest::newRow("wrong password")
+            << int(Kind::signedMatch) << QStringLiteral("correct horse") << false
+            << ProofCheckLines::notUnlockedLines()
+            << std::optional(ProofPackagePasswordException::text()) << false << false;
+        QTest::newRow("empty password")
+            << int(Kind::noRecord) << QString() << false << ProofCheckLines::notUnlockedLines()
+            << std::optional(ProofPackagePasswordException::text()) << false << false;
+        QTest::newRow("media replaced")
+            << int(Kind::mediaReplaced) << password << false
+            << QList{ProofCheckLines::fileFingerprintMismatch(), signatureConfirmed(), publicRecord}
+            << std::optional(ProofPackageIntegrityException::text()) << false << false;
+        QTest::newRow("malformed body")
+            << int(Kind::malformedSalt) << password << false << ProofCheckLines::initialLines()
+            << std::optional(QStringLiteral("Sealed backup KDF salt is malformed.")) << false
             << false;
-        QTest::newRow("wrong password") << int(Kind::signedMatch) << QStringLiteral("correct horse") << false
-                                        << ProofCheckLines::notUnlockedLines()
-                                        << std::optional(ProofPackagePasswordException::text()) << false << false;
-        QTest::newRow("empty password") << int(Kind::noRecord) << QString() << false
-                                        << ProofCheckLines::notUnlockedLines()
-                                        << std::optional(ProofPackagePasswordException::text()) << false << false;
-        QTest::newRow("media replaced") << int(Kind::mediaReplaced) << password << false
-                                        << QList{ProofCheckLines::fileFingerprintMismatch(), signatureConfirmed(),
-                                                 publicRecord}
-                                        << std::optional(ProofPackageIntegrityException::text()) << false << false;
-        QTest::newRow("malformed body") << int(Kind::malformedSalt) << password << false
-                                        << ProofCheckLines::initialLines()
-                                        << std::optional(QStringLiteral("Sealed backup KDF salt is malformed."))
-                                        << false << false;
-        QTest::newRow("package gone") << int(Kind::signedMatch) << password << true << ProofCheckLines::initialLines()
-                                      << std::optional<QString>() << false << true;
+        QTest::newRow("package gone")
+            << int(Kind::signedMatch) << password << true << ProofCheckLines::initialLines()
+            << std::optional<QString>() << false << true;
     }
-    void unlockOutcomes()
-    {
+    void unlockOutcomes() {
         QFETCH(int, kind);
         QFETCH(QString, typed);
         QFETCH(bool, removePackage);
@@ -477,7 +469,8 @@ private slots:
         QCOMPARE(filesIn(directories).size(), verified ? 1 : 0);
         if (verified) {
             const VerifiedProofMedia &media = *session->verifiedMedia();
-            QCOMPARE(QFileInfo(media.path).dir().absolutePath(), QDir(directories.first()).absolutePath());
+            QCOMPARE(QFileInfo(media.path).dir().absolutePath(),
+                     QDir(directories.first()).absolutePath());
             QVERIFY(QRegularExpression(QStringLiteral("^verified-[0-9]{16,}\\.bin$"))
                         .match(QFileInfo(media.path).fileName())
                         .hasMatch());
@@ -487,8 +480,7 @@ private slots:
         }
     }
 
-    void unlockWithNothingOpenDoesNothing()
-    {
+    void unlockWithNothingOpenDoesNothing() {
         auto session = newSession();
         // After a format failure nothing is open either.
         await(session->openPackage(writePackage(QStringLiteral("bad.qvnproof"), "QVN")));
@@ -506,8 +498,7 @@ private slots:
         QVERIFY(unlockDirectories().isEmpty());
     }
 
-    void aSecondUnlockReplacesTheFirstFile()
-    {
+    void aSecondUnlockReplacesTheFirstFile() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
@@ -522,14 +513,12 @@ private slots:
         QCOMPARE(filesIn(unlockDirectories()), QStringList{second});
     }
 
-    void savingNeedsVerifiedMedia_data()
-    {
+    void savingNeedsVerifiedMedia_data() {
         QTest::addColumn<QString>("typed"); // empty: no unlock at all
         QTest::newRow("before any unlock") << QString();
         QTest::newRow("after a failed unlock") << QStringLiteral("wrong");
     }
-    void savingNeedsVerifiedMedia()
-    {
+    void savingNeedsVerifiedMedia() {
         QFETCH(QString, typed);
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
@@ -543,22 +532,23 @@ private slots:
         const Settled<void> save = settle(session->saveVerifiedMedia(destination));
         const std::optional<std::logic_error> refused = save.failureAs<std::logic_error>();
         QVERIFY(refused);
-        QCOMPARE(QString::fromUtf8(refused->what()), QStringLiteral("Unlock a package before saving media."));
+        QCOMPARE(QString::fromUtf8(refused->what()),
+                 QStringLiteral("Unlock a package before saving media."));
         QVERIFY(!QFile::exists(destination));
         QCOMPARE(notifications.seen.size(), 0);
         QCOMPARE(session->checks(), checks);
         QCOMPARE(session->error(), error);
     }
 
-    void savingTwiceGivesTwoCopies()
-    {
+    void savingTwiceGivesTwoCopies() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
         const QList<ProofCheckResult> checks = session->checks();
         const QString verified = session->verifiedMedia()->path;
         const QString first = m_packages->filePath(QStringLiteral("first.jpg"));
-        const QString second = writePackage(QStringLiteral("second.jpg"), QByteArray(100000, 'x')); // replaced
+        const QString second =
+            writePackage(QStringLiteral("second.jpg"), QByteArray(100000, 'x')); // replaced
         Notifications notifications(*session);
 
         await(session->saveVerifiedMedia(first));
@@ -571,13 +561,12 @@ private slots:
         QVERIFY(!session->busy());
     }
 
-    void aFailedCopyReachesTheCaller()
-    {
+    void aFailedCopyReachesTheCaller() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
-        const Settled<void> save =
-            settle(session->saveVerifiedMedia(m_packages->filePath(QStringLiteral("no/such/dir/a.jpg"))));
+        const Settled<void> save = settle(
+            session->saveVerifiedMedia(m_packages->filePath(QStringLiteral("no/such/dir/a.jpg"))));
         QVERIFY(save.failureAs<std::runtime_error>());
         QVERIFY(session->verifiedMedia());
         QVERIFY(QFile::exists(session->verifiedMedia()->path));
@@ -585,8 +574,7 @@ private slots:
 
     // Interleaved operations: only the latest open or unlock publishes.
 
-    void anOvertakenOpenPublishesNothing()
-    {
+    void anOvertakenOpenPublishesNothing() {
         auto session = newSession();
         const SealedV1 slow = seal(Kind::signedMatch);
         const QString fifo = makeFifo();
@@ -607,8 +595,7 @@ private slots:
         QCOMPARE(notifications.seen.size(), seenBefore);
     }
 
-    void busyLastsUntilTheLatestOperationEnds()
-    {
+    void busyLastsUntilTheLatestOperationEnds() {
         auto session = newSession();
         const QString earlierFifo = makeFifo();
         const QString laterFifo = makeFifo();
@@ -630,8 +617,7 @@ private slots:
         QCOMPARE(notifications.busyValues(), (QList<bool>{true, true, false}));
     }
 
-    void anOvertakenUnlockLeavesNothing()
-    {
+    void anOvertakenUnlockLeavesNothing() {
         const auto gate = std::make_shared<GatedHandler>();
         const auto release = qScopeGuard([gate] { gate->open(); }); // also when the test fails
         auto session = gatedSession(gate);
@@ -658,8 +644,7 @@ private slots:
 
     // Cancellation.
 
-    void aCancelledUnlockRestoresTheStateBeforeIt()
-    {
+    void aCancelledUnlockRestoresTheStateBeforeIt() {
         const auto gate = std::make_shared<GatedHandler>();
         const auto release = qScopeGuard([gate] { gate->open(); }); // also when the test fails
         auto session = gatedSession(gate);
@@ -691,8 +676,7 @@ private slots:
         QCOMPARE(session->checks().first(), fileConfirmed());
     }
 
-    void cancellingWithoutAnUnlockDoesNothing()
-    {
+    void cancellingWithoutAnUnlockDoesNothing() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         session->cancelUnlock();
@@ -700,16 +684,17 @@ private slots:
         QCOMPARE(session->checks().first(), fileConfirmed());
     }
 
-    void progressIsReportedWhileAVersion2UnlockRuns()
-    {
+    void progressIsReportedWhileAVersion2UnlockRuns() {
         V2SealOptions options;
         options.plainChunkBytes = 1024;
         const QByteArray media = generatedMedia(300 * 1024 + 17, options.plainChunkBytes);
         auto session = newSession();
-        await(session->openPackage(writePackage(QStringLiteral("clip.qvnproof"), sealV2(media, options).bytes)));
+        await(session->openPackage(
+            writePackage(QStringLiteral("clip.qvnproof"), sealV2(media, options).bytes)));
         QList<std::pair<qint64, qint64>> reports;
-        connect(session.get(), &ViewerSession::progressChanged, this,
-                [&] { reports.append({session->progressDone(), session->progressTotal()}); });
+        connect(session.get(), &ViewerSession::progressChanged, this, [&] {
+            reports.append({session->progressDone(), session->progressTotal()});
+        });
 
         await(session->unlock(options.password));
         QVERIFY2(session->verifiedMedia(), qPrintable(session->error().value_or(QString())));
@@ -719,11 +704,11 @@ private slots:
         // At most about one report per percent, and the last one says done before the reset.
         QVERIFY2(reports.size() <= 110, qPrintable(QString::number(reports.size())));
         QCOMPARE(reports.last(), (std::pair<qint64, qint64>(0, 0)));
-        QCOMPARE(reports.at(reports.size() - 2), (std::pair<qint64, qint64>(media.size(), media.size())));
+        QCOMPARE(reports.at(reports.size() - 2),
+                 (std::pair<qint64, qint64>(media.size(), media.size())));
     }
 
-    void cleanUpAtQuitLeavesNoMediaBehind()
-    {
+    void cleanUpAtQuitLeavesNoMediaBehind() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(QStringLiteral("wrong"))); // leaves an empty directory
@@ -739,38 +724,44 @@ private slots:
 
     // Packages written by another implementation, through the session.
 
-    void goldenPackages_data()
-    {
+    void goldenPackages_data() {
         QTest::addColumn<QJsonObject>("goldenCase");
         const QJsonObject cases =
-            QJsonDocument::fromJson(readFileOrDie(QDir(goldenDir()).filePath(QStringLiteral("cases.json")))).object();
+            QJsonDocument::fromJson(
+                readFileOrDie(QDir(goldenDir()).filePath(QStringLiteral("cases.json"))))
+                .object();
         for (const QJsonValue entry : cases.value(QStringLiteral("cases")).toArray()) {
             const QJsonObject goldenCase = entry.toObject();
-            QTest::newRow(goldenCase.value(QStringLiteral("file")).toString().toUtf8().constData()) << goldenCase;
+            QTest::newRow(goldenCase.value(QStringLiteral("file")).toString().toUtf8().constData())
+                << goldenCase;
         }
     }
-    void goldenPackages()
-    {
+    void goldenPackages() {
         QFETCH(QJsonObject, goldenCase);
         auto session = newSession();
-        await(session->openPackage(QDir(goldenDir()).filePath(goldenCase.value(QStringLiteral("file")).toString())));
+        await(session->openPackage(
+            QDir(goldenDir()).filePath(goldenCase.value(QStringLiteral("file")).toString())));
         QVERIFY(session->preview());
         await(session->unlock(goldenCase.value(QStringLiteral("password")).toString()));
 
         QList<ProofCheckResult> expected;
         for (const QJsonValue line : goldenCase.value(QStringLiteral("checks")).toArray()) {
             const QJsonObject o = line.toObject();
-            expected.append({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("status")).toString(),
+            expected.append({o.value(QStringLiteral("name")).toString(),
+                             o.value(QStringLiteral("status")).toString(),
                              o.value(QStringLiteral("detail")).toString()});
         }
         QCOMPARE(session->checks(), expected);
         const QJsonValue error = goldenCase.value(QStringLiteral("error"));
-        QCOMPARE(session->error(), error.isNull() ? std::optional<QString>() : std::optional(error.toString()));
+        QCOMPARE(session->error(),
+                 error.isNull() ? std::optional<QString>() : std::optional(error.toString()));
         QCOMPARE(toString(viewerScreenFor(*session)),
-                 QStringLiteral("ViewerScreen.") + goldenCase.value(QStringLiteral("screen")).toString());
+                 QStringLiteral("ViewerScreen.") +
+                     goldenCase.value(QStringLiteral("screen")).toString());
         if (goldenCase.contains(QStringLiteral("downloadName"))) {
             QVERIFY(session->verifiedMedia());
-            QCOMPARE(session->verifiedMedia()->downloadName, goldenCase.value(QStringLiteral("downloadName")).toString());
+            QCOMPARE(session->verifiedMedia()->downloadName,
+                     goldenCase.value(QStringLiteral("downloadName")).toString());
         }
     }
 };
