@@ -2,7 +2,21 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace qvn {
+namespace {
+
+// Names the calling thread, for profilers and debuggers.
+void nameThread(const char *name) {
+#if defined(__APPLE__)
+    pthread_setname_np(name);
+#elif defined(__linux__)
+    pthread_setname_np(pthread_self(), name);
+#endif
+}
+
+} // namespace
 
 MediaPipeline::MediaPipeline(Writer writer, qsizetype capacity, int depth)
     : m_writer(std::move(writer)), m_capacity(capacity), m_slots(size_t(std::max(depth, 2))) {}
@@ -47,9 +61,14 @@ QString MediaPipeline::finish() {
 }
 
 void MediaPipeline::_start() {
-    m_hashing.thread = std::thread(
-        [this] { _run(m_hashing, [this](QByteArrayView bytes) { m_hash.add(bytes); }); });
-    m_writing.thread = std::thread([this] { _run(m_writing, m_writer); });
+    m_hashing.thread = std::thread([this] {
+        nameThread("qvn-media-hash");
+        _run(m_hashing, [this](QByteArrayView bytes) { m_hash.add(bytes); });
+    });
+    m_writing.thread = std::thread([this] {
+        nameThread("qvn-media-write");
+        _run(m_writing, m_writer);
+    });
 }
 
 void MediaPipeline::_stop(bool abandon) {

@@ -108,16 +108,19 @@ ProofContainerMeta ProofV2Codec::_parseMeta(QByteArrayView metaBytes) {
     return ProofContainerMeta::fromJson(json.toObject());
 }
 
-ProofV2Codec::Frame ProofV2Codec::_readFrame(ProofV2Source &source, qint64 offset,
-                                             FrameBuffers &buffers) {
-    const ByteSlice head = source.take(offset, frameHeaderLength, buffers.head);
-    const qint64 length = qFromBigEndian<quint32>(head.data());
+// The frame at `offset`: its head is read into `head`, its ciphertext (from a
+// file) into `ciphertext`, which has room for the largest chunk.
+ProofV2Codec::Frame ProofV2Codec::_readFrame(ProofV2Source &source, qint64 offset, QByteArray &head,
+                                             char *ciphertext) {
+    const ByteSlice frameHead = source.take(offset, frameHeaderLength, head);
+    const qint64 length = qFromBigEndian<quint32>(frameHead.data());
     if (length > maxChunkCiphertext)
         failFormat("Chunk ciphertext is larger than the v2 maximum.");
     Frame frame;
-    frame.ciphertext = source.take(offset + frameHeaderLength, length, buffers.ciphertext);
-    frame.nonce = head.mid(4, nonceLength);
-    frame.tag = head.mid(16, 16);
+    frame.ciphertext =
+        QByteArrayView(source.read(offset + frameHeaderLength, length, ciphertext), length);
+    frame.nonce = frameHead.mid(4, nonceLength);
+    frame.tag = frameHead.mid(16, 16);
     frame.nextOffset = offset + frameHeaderLength + length;
     return frame;
 }
@@ -145,8 +148,7 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
         const QByteArray aad = aadFor(
             layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind,
             layout.metaDigest, expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
-        CipherEngine::openChunk(aad, frame.ciphertext.view(), key, frame.tag.view(),
-                                frame.nonce.view(),
+        CipherEngine::openChunk(aad, frame.ciphertext, key, frame.tag.view(), frame.nonce.view(),
                                 std::span<char>(plaintext, static_cast<size_t>(expectedLength)));
     } catch (...) {
         if (index == 0)
@@ -158,17 +160,17 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
 }
 
 // Reads, checks and opens chunk `index` at `offset` into a buffer of the
-// pipeline: chunk 0 is decoded as the sealed metadata, media chunks are handed
-// on. Returns the offset of the next frame.
+// pipeline (in place when it comes from the file): chunk 0 is decoded as the
+// sealed metadata, media chunks are handed on. Returns the offset of the next frame.
 qint64 ProofV2Codec::_openNext(ProofV2Source &source, const Layout &layout, qint64 index,
-                               qint64 offset, QByteArrayView key, FrameBuffers &buffers,
+                               qint64 offset, QByteArrayView key, QByteArray &head,
                                MediaPipeline &pipeline, InnerMeta &inner) {
-    const Frame frame = _readFrame(source, offset, buffers);
+    char *plaintext = pipeline.acquire();
+    const Frame frame = _readFrame(source, offset, head, plaintext);
     const auto nonce = counterNonceBytes(index);
     if (!_sameBytes(frame.nonce.view(), QByteArrayView(nonce.data(), nonceLength)))
         failFormat("Chunk nonce does not match the v2 counter.");
     const qint64 expected = _expectedLength(layout, index, frame);
-    char *plaintext = pipeline.acquire();
     _openFrame(layout, index, expected, frame, key, plaintext);
     if (index == 0)
         inner = decodeInnerMeta(QByteArrayView(plaintext, expected));
@@ -187,16 +189,15 @@ InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header,
     const Layout layout{header.meta.chunking->chunks, header.meta.chunking->plain_chunk_bytes,
                         header.meta.media.len, sha256Bytes(header.metaBytes.view())};
     InnerMeta inner;
-    FrameBuffers buffers;
-    const qint64 capacity =
-        std::max(std::min(layout.plainChunkBytes, layout.mediaLength), maxSealedMetadata);
+    QByteArray head;
+    // Any frame up to the largest chunk is read before its length is judged.
     MediaPipeline pipeline([&sink](QByteArrayView bytes) { sink.write(bytes); },
-                           qsizetype(capacity));
+                           qsizetype(maxChunkCiphertext));
     qint64 offset = header.nextOffset;
     for (qint64 index = 0; index < layout.chunkCount; ++index) {
         try {
             throwIfCancelled(control);
-            offset = _openNext(source, layout, index, offset, key, buffers, pipeline, inner);
+            offset = _openNext(source, layout, index, offset, key, head, pipeline, inner);
         } catch (...) {
             pipeline.drain();
             throw;

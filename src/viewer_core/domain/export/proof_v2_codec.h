@@ -109,26 +109,22 @@ private:
     struct Frame {
         ByteSlice nonce;
         ByteSlice tag;
-        ByteSlice ciphertext;
+        QByteArrayView ciphertext; // in the package bytes, or in the caller's buffer
         qint64 nextOffset = 0;
-    };
-    // Buffers a file source reads into, reused from frame to frame.
-    struct FrameBuffers {
-        QByteArray head;
-        QByteArray ciphertext;
     };
     struct Layout;
 
     static Header _readHeader(ProofV2Source &source);
     static ProofContainerMeta _parseMeta(QByteArrayView metaBytes);
-    static Frame _readFrame(ProofV2Source &source, qint64 offset, FrameBuffers &buffers);
+    static Frame _readFrame(ProofV2Source &source, qint64 offset, QByteArray &head,
+                            char *ciphertext);
     static bool _sameBytes(QByteArrayView a, QByteArrayView b);
 
     static InnerMeta _openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
                                  ProofV2MediaSink &sink, const UnlockControl *control);
     static qint64 _expectedLength(const Layout &layout, qint64 index, const Frame &frame);
     static qint64 _openNext(ProofV2Source &source, const Layout &layout, qint64 index,
-                            qint64 offset, QByteArrayView key, FrameBuffers &buffers,
+                            qint64 offset, QByteArrayView key, QByteArray &head,
                             MediaPipeline &pipeline, InnerMeta &inner);
     static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
                            const Frame &frame, QByteArrayView key, char *plaintext);

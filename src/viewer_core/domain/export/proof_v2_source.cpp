@@ -60,25 +60,48 @@ ByteSlice ProofV2Source::take(qint64 offset, qint64 count, QByteArray &buffer) {
     return ByteSlice(m_bytes, offset, count);
 }
 
-// Asks for the missing bytes until all have arrived; a read that returns
-// nothing ends the loop.
+const char *ProofV2Source::read(qint64 offset, qint64 count, char *into) {
+    if (m_file) {
+        if (_readUpTo(into, count) < count)
+            failTruncated();
+        return into;
+    }
+    if (offset < 0 || count < 0 || offset > m_bytes.size() || count > m_bytes.size() - offset)
+        failTruncated();
+    return m_bytes.constData() + offset;
+}
+
+// The buffer grows as bytes arrive, up to `count`.
 void ProofV2Source::_readExact(qint64 count, QByteArray &buffer) {
-    if (!m_file->isOpen())
-        throw std::logic_error("Package file is closed.");
     buffer.resize(std::min(count, readStep));
     qint64 got = 0;
     while (got < count) {
         if (got == buffer.size())
             buffer.resize(std::min(count, buffer.size() * 2));
-        const qint64 n = m_file->read(buffer.data() + got, buffer.size() - got);
+        const qint64 n = _readUpTo(buffer.data() + got, buffer.size() - got);
+        got += n;
+        if (got < buffer.size())
+            break;
+    }
+    if (got < count)
+        failTruncated();
+}
+
+// Asks for the missing bytes until all have arrived; a read that returns
+// nothing ends the loop. Returns how many arrived.
+qint64 ProofV2Source::_readUpTo(char *into, qint64 count) {
+    if (!m_file->isOpen())
+        throw std::logic_error("Package file is closed.");
+    qint64 got = 0;
+    while (got < count) {
+        const qint64 n = m_file->read(into + got, count - got);
         if (n < 0)
             _failRead();
         if (n == 0)
             break;
         got += n;
     }
-    if (got < count)
-        failTruncated();
+    return got;
 }
 
 void ProofV2Source::_failRead() const {

@@ -33,6 +33,9 @@ public:
     // from the file they are read into `buffer` (its storage is reused while
     // nothing else shares it) and the result is a view of it.
     ByteSlice take(qint64 offset, qint64 count, QByteArray &buffer);
+    // The same for a caller's buffer of at least `count` bytes: in memory a
+    // pointer into the package bytes, from the file the bytes read into `into`.
+    const char *read(qint64 offset, qint64 count, char *into);
     // True when the source holds any byte at or after `offset`.
     bool readTrailing(qint64 offset);
     // Closes the file (if any); further reads fail.
@@ -41,6 +44,7 @@ public:
 private:
     ProofV2Source();
     void _readExact(qint64 count, QByteArray &buffer);
+    qint64 _readUpTo(char *into, qint64 count);
     [[noreturn]] void _failRead() const;
 
     QByteArray m_bytes;
