@@ -7,6 +7,7 @@
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/test_signer.h"
+#include "support/unlock_outcome.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 #include "viewer/viewer_screen.h"
@@ -176,13 +177,6 @@ QStringList filesIn(const QStringList &directories) {
             files << QDir(directory).filePath(name);
     }
     return files;
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
 }
 
 // Opens version-1 bodies like the default handler, but each opening first
@@ -465,7 +459,7 @@ private slots:
         // One new private directory; the verified file in it, or nothing.
         const QStringList directories = unlockDirectories();
         QCOMPARE(directories.size(), 1);
-        QCOMPARE(modeOf(directories.first()), 0700);
+        QCOMPARE(test::fileModeOf(directories.first()), 0700);
         QCOMPARE(filesIn(directories).size(), verified ? 1 : 0);
         if (verified) {
             const VerifiedProofMedia &media = *session->verifiedMedia();
@@ -474,7 +468,7 @@ private slots:
             QVERIFY(QRegularExpression(QStringLiteral("^verified-[0-9]{16,}\\.bin$"))
                         .match(QFileInfo(media.path).fileName())
                         .hasMatch());
-            QCOMPARE(modeOf(media.path), 0600);
+            QCOMPARE(test::fileModeOf(media.path), 0600);
             QCOMPARE(readFileOrDie(media.path), harbourMedia());
             QCOMPARE(media.downloadName, QStringLiteral("harbour_at_dawn.jpg"));
         }

@@ -4,6 +4,7 @@
 #include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
+#include "support/unlock_outcome.h"
 #include "support/v1_package_sealer.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <sys/stat.h>
 
 using namespace qvn;
 using test::SealedV1;
@@ -24,40 +24,6 @@ Q_DECLARE_METATYPE(V1SealOptions)
 namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
-
-ProofPackageRestorer makeRestorer() {
-    return ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>());
-}
-
-// The outcome of an unlock as one comparable text.
-QString outcomeOf(const std::function<void()> &unlock) {
-    try {
-        unlock();
-        return QStringLiteral("success");
-    } catch (const ProofPackagePasswordException &) {
-        return QStringLiteral("password");
-    } catch (const ProofPackageIntegrityException &) {
-        return QStringLiteral("integrity");
-    } catch (const ProofPackageFormatException &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const TypeMismatchError &) {
-        return QStringLiteral("type mismatch");
-    } catch (const FormatError &error) {
-        return QStringLiteral("unconverted format: ") + error.message();
-    } catch (const FileSystemError &) {
-        return QStringLiteral("file system");
-    } catch (const UnlockCancelledException &) {
-        return QStringLiteral("cancelled");
-    } catch (const std::exception &error) {
-        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
-    }
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
-    return int(info.st_mode & 07777);
-}
 
 QStringList entriesOf(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -137,16 +103,16 @@ void TestProofPackageUnlockV1::failures() {
     QFETCH(QString, typed);
     QFETCH(QString, outcome);
     const SealedV1 sealed = test::sealV1(sampleMedia(), options);
-    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackageRestorer restorer = test::defaultRestorer();
 
     const ProofPackagePreview fromBytes = ProofPackageRestorer::inspect(sealed.bytes);
-    QCOMPARE(outcomeOf([&] { restorer.unlock(typed, fromBytes); }), outcome);
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(typed, fromBytes); }), outcome);
 
     QTemporaryDir dir;
     const QString package = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
     const QString output = dir.filePath(QStringLiteral("verified.bin"));
     const ProofPackagePreview fromFile = restorer.inspectFile(package);
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(output, typed, fromFile); }), outcome);
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlockToFile(output, typed, fromFile); }), outcome);
     QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("p.qvnproof")});
 }
 
@@ -158,7 +124,7 @@ void TestProofPackageUnlockV1::saltIsCheckedBeforeDerivation() {
                                                    {QStringLiteral("iterations"), 2'000'000'000},
                                                    {QStringLiteral("salt_b64"), QStringLiteral("!!!")}});
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(test::containerBytes(1, meta, sealed.body));
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlock(password, preview); }),
+    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }),
              QStringLiteral("format: Sealed backup KDF salt is malformed."));
 }
 
@@ -181,7 +147,7 @@ void TestProofPackageUnlockV1::saltAlphabets() {
     options.saltB64 = saltB64;
     const SealedV1 sealed = test::sealV1(sampleMedia(), options);
     const UnlockedProofPackage unlocked =
-        makeRestorer().unlock(password, ProofPackageRestorer::inspect(sealed.bytes));
+        test::defaultRestorer().unlock(password, ProofPackageRestorer::inspect(sealed.bytes));
     QCOMPARE(unlocked.mediaBytes, sampleMedia());
 }
 
@@ -194,7 +160,7 @@ void TestProofPackageUnlockV1::verifiedFile() {
     QTemporaryDir dir;
     const QString package = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
     const QString output = dir.filePath(QStringLiteral("verified-1.bin"));
-    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackageRestorer restorer = test::defaultRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(package);
 
     const VerifiedProofMedia verified = restorer.unlockToFile(output, password, preview);
@@ -208,7 +174,7 @@ void TestProofPackageUnlockV1::verifiedFile() {
     QCOMPARE(verified.preview.sourcePath, preview.sourcePath);
     QVERIFY(verified.preview.record.has_value());
     QCOMPARE(test::readFileOrDie(output), sampleMedia());
-    QCOMPARE(modeOf(output), 0600);
+    QCOMPARE(test::fileModeOf(output), 0600);
     QCOMPARE(entriesOf(dir), (QStringList{QStringLiteral("p.qvnproof"), QStringLiteral("verified-1.bin")}));
 }
 
@@ -217,13 +183,13 @@ void TestProofPackageUnlockV1::verifiedFileReplacesOutput() {
     QTemporaryDir dir;
     const QString output = test::writeFile(dir, QStringLiteral("out.bin"), QByteArray(10000, 'x'));
     QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    makeRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
+    test::defaultRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
     QCOMPARE(test::readFileOrDie(output), sampleMedia());
-    QCOMPARE(modeOf(output), 0600);
+    QCOMPARE(test::fileModeOf(output), 0600);
 
     // A failed unlock leaves an existing file alone.
-    QCOMPARE(outcomeOf([&] {
-                 makeRestorer().unlockToFile(output, QStringLiteral("wrong"),
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(output, QStringLiteral("wrong"),
                                              ProofPackageRestorer::inspect(sealed.bytes));
              }),
              QStringLiteral("password"));
@@ -238,11 +204,11 @@ void TestProofPackageUnlockV1::emptyMedia() {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("empty.bin"));
     const VerifiedProofMedia verified =
-        makeRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
+        test::defaultRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
     QCOMPARE(verified.downloadName, QStringLiteral("quorvanecam_media.bin"));
     QVERIFY(QFileInfo::exists(output));
     QCOMPARE(QFileInfo(output).size(), 0);
-    QCOMPARE(modeOf(output), 0600);
+    QCOMPARE(test::fileModeOf(output), 0600);
 }
 
 void TestProofPackageUnlockV1::inMemoryFromBytes() {
@@ -254,7 +220,7 @@ void TestProofPackageUnlockV1::inMemoryFromBytes() {
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(sealed.bytes);
     QVERIFY(!preview.sourcePath);
 
-    const UnlockedProofPackage unlocked = makeRestorer().unlock(password, preview);
+    const UnlockedProofPackage unlocked = test::defaultRestorer().unlock(password, preview);
     QCOMPARE(unlocked.mediaBytes, media);
     QCOMPARE(unlocked.title, QStringLiteral("Harbour at dawn"));
     QCOMPARE(unlocked.description, QStringLiteral("Low tide, first light."));
@@ -268,9 +234,9 @@ void TestProofPackageUnlockV1::headerOnlyPreviewIsPasswordFailure() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(test::containerBytes(1, sealed.meta));
     QVERIFY(preview.container.body().isEmpty());
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlock(password, preview); }), QStringLiteral("password"));
+    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }), QStringLiteral("password"));
     QTemporaryDir dir;
-    QCOMPARE(outcomeOf([&] { makeRestorer().unlockToFile(dir.filePath("out.bin"), password, preview); }),
+    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password, preview); }),
              QStringLiteral("password"));
     QVERIFY(entriesOf(dir).isEmpty());
 }
@@ -279,13 +245,13 @@ void TestProofPackageUnlockV1::reReadFailuresPassUnchanged() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
     QTemporaryDir dir;
     const QString package = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
-    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackageRestorer restorer = test::defaultRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(package);
 
     test::writeFile(dir, QStringLiteral("p.qvnproof"), QByteArrayLiteral("not a package at all"));
-    QVERIFY(outcomeOf([&] { restorer.unlock(password, preview); }).startsWith(u"unconverted format: "));
+    QVERIFY(test::unlockOutcome([&] { restorer.unlock(password, preview); }).startsWith(u"unconverted format: "));
     QFile::remove(package);
-    QCOMPARE(outcomeOf([&] { restorer.unlock(password, preview); }), QStringLiteral("file system"));
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }), QStringLiteral("file system"));
 }
 
 void TestProofPackageUnlockV1::cancelledUnlockLeavesNothing() {
@@ -293,8 +259,8 @@ void TestProofPackageUnlockV1::cancelledUnlockLeavesNothing() {
     UnlockControl control;
     control.cancel();
     QTemporaryDir dir;
-    QCOMPARE(outcomeOf([&] {
-                 makeRestorer().unlockToFile(dir.filePath("out.bin"), password,
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password,
                                              ProofPackageRestorer::inspect(sealed.bytes), &control);
              }),
              QStringLiteral("cancelled"));
@@ -332,18 +298,18 @@ void TestProofPackageUnlockV1::golden() {
     QFETCH(QString, typed);
     QFETCH(QString, outcome);
     QFETCH(QString, downloadName);
-    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackageRestorer restorer = test::defaultRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(test::goldenDir() + u'/' + file);
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("verified.bin"));
     std::optional<VerifiedProofMedia> verified;
-    QCOMPARE(outcomeOf([&] { verified = restorer.unlockToFile(output, typed, preview); }), outcome);
+    QCOMPARE(test::unlockOutcome([&] { verified = restorer.unlockToFile(output, typed, preview); }), outcome);
     if (outcome != u"success") {
         QVERIFY(entriesOf(dir).isEmpty());
         return;
     }
     QCOMPARE(verified->downloadName, downloadName);
-    QCOMPARE(modeOf(output), 0600);
+    QCOMPARE(test::fileModeOf(output), 0600);
     const QByteArray media = test::readFileOrDie(output);
     QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
              preview.fingerprint);

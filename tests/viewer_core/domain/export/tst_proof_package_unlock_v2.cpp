@@ -4,6 +4,7 @@
 #include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
+#include "support/unlock_outcome.h"
 #include "support/v2_package_sealer.h"
 
 #include <QCryptographicHash>
@@ -14,42 +15,12 @@
 #include <QtTest>
 
 #include <functional>
-#include <sys/stat.h>
 
 using namespace qvn;
 using test::SealedV2;
 using test::V2SealOptions;
 
 namespace {
-
-ProofPackageRestorer makeRestorer() {
-    return ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>());
-}
-
-// The outcome of an unlock as one comparable text.
-QString outcomeOf(const std::function<void()> &unlock) {
-    try {
-        unlock();
-        return QStringLiteral("success");
-    } catch (const ProofPackagePasswordException &) {
-        return QStringLiteral("password");
-    } catch (const ProofPackageIntegrityException &) {
-        return QStringLiteral("integrity");
-    } catch (const ProofPackageFormatException &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const UnlockCancelledException &) {
-        return QStringLiteral("cancelled");
-    } catch (const std::exception &error) {
-        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
-    }
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 QStringList entriesOf(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -69,7 +40,7 @@ V2SealOptions smallChunks() {
 class TestProofPackageUnlockV2 : public QObject {
     Q_OBJECT
 
-    const ProofPackageRestorer m_restorer = makeRestorer();
+    const ProofPackageRestorer m_restorer = test::defaultRestorer();
 
     // A preview of the package from its file (kept in `dir`), or from its bytes.
     ProofPackagePreview previewOf(const QTemporaryDir &dir, const QByteArray &package,
@@ -100,7 +71,7 @@ private slots:
         QCOMPARE(verified.downloadName, QStringLiteral("Harbour at Dawn.MOV"));
         QCOMPARE(verified.gpsLatitude, std::optional<QString>(QStringLiteral("48.858370")));
         QCOMPARE(test::readFileOrDie(output), sealed.media);
-        QCOMPARE(modeOf(output), 0600);
+        QCOMPARE(test::fileModeOf(output), 0600);
     }
 
     void unlocksToMemory_data() { unlocksToFile_data(); }
@@ -154,10 +125,10 @@ private slots:
             const ProofPackagePreview preview = previewOf(dir, package, fromFile);
             const QString output = dir.filePath(QStringLiteral("out/verified.bin"));
             QVERIFY(QDir().mkpath(QFileInfo(output).path()));
-            QCOMPARE(outcomeOf([&] { m_restorer.unlockToFile(output, typed, preview); }), outcome);
+            QCOMPARE(test::unlockOutcome([&] { m_restorer.unlockToFile(output, typed, preview); }), outcome);
             QVERIFY(QDir(QFileInfo(output).path())
                         .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-            QCOMPARE(outcomeOf([&] { m_restorer.unlock(typed, preview); }), outcome);
+            QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(typed, preview); }), outcome);
         }
     }
 
@@ -172,9 +143,9 @@ private slots:
         QTemporaryDir dir;
         const ProofPackagePreview fromFile = previewOf(dir, sealed.bytes, true);
         const ProofPackagePreview fromBytes = previewOf(dir, sealed.bytes, false);
-        QCOMPARE(outcomeOf([&] { m_restorer.unlock(right, fromFile); }),
+        QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromFile); }),
                  QStringLiteral("format: Proof package meta is not canonical."));
-        QCOMPARE(outcomeOf([&] { m_restorer.unlock(right, fromBytes); }),
+        QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromBytes); }),
                  QStringLiteral("password"));
     }
 
@@ -186,7 +157,7 @@ private slots:
         meta.kdf.iterations = 2000000000; // would take minutes if it ran
         ProofPackagePreview preview = inspected;
         preview.container = ProofContainer(meta, inspected.container.body(), 2);
-        QCOMPARE(outcomeOf([&] { m_restorer.unlock(QStringLiteral("x"), preview); }),
+        QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(QStringLiteral("x"), preview); }),
                  QStringLiteral("format: Sealed backup KDF salt is malformed."));
     }
 
@@ -201,7 +172,7 @@ private slots:
                 self->cancel();
         });
         self = &control;
-        QCOMPARE(outcomeOf([&] {
+        QCOMPARE(test::unlockOutcome([&] {
                      m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"),
                                              preview, &control);
                  }),
@@ -248,7 +219,7 @@ private slots:
         QTemporaryDir dir;
         const QString output = dir.filePath(QStringLiteral("verified.bin"));
         std::optional<VerifiedProofMedia> verified;
-        QCOMPARE(outcomeOf([&] { verified = m_restorer.unlockToFile(output, typed, preview); }),
+        QCOMPARE(test::unlockOutcome([&] { verified = m_restorer.unlockToFile(output, typed, preview); }),
                  outcome);
         if (outcome != u"success") {
             QVERIFY(entriesOf(dir).isEmpty());
@@ -256,7 +227,7 @@ private slots:
         }
         if (!downloadName.isEmpty())
             QCOMPARE(verified->downloadName, downloadName);
-        QCOMPARE(modeOf(output), 0600);
+        QCOMPARE(test::fileModeOf(output), 0600);
         const QByteArray media = test::readFileOrDie(output);
         QCOMPARE(media.size(), preview.length);
         QCOMPARE(QString::fromLatin1(

@@ -9,6 +9,7 @@
 #include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
+#include "support/unlock_outcome.h"
 #include "support/v1_package_sealer.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 
 #include <atomic>
 #include <functional>
-#include <sys/stat.h>
 
 using namespace qvn;
 using test::SealedV1;
@@ -27,40 +27,8 @@ namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
 
-ProofPackageRestorer makeRestorer() {
-    return ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>());
-}
-
-QString outcomeOf(const std::function<void()> &unlock) {
-    try {
-        unlock();
-        return QStringLiteral("success");
-    } catch (const ProofPackagePasswordException &) {
-        return QStringLiteral("password");
-    } catch (const ProofPackageIntegrityException &) {
-        return QStringLiteral("integrity");
-    } catch (const ProofPackageFormatException &error) {
-        return QStringLiteral("format: ") + error.message();
-    } catch (const FormatError &error) {
-        return QStringLiteral("unconverted format: ") + error.message();
-    } catch (const FileSystemError &) {
-        return QStringLiteral("file system");
-    } catch (const UnlockCancelledException &) {
-        return QStringLiteral("cancelled");
-    } catch (const std::exception &error) {
-        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
-    }
-}
-
 QStringList entriesOf(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-int modeOf(const QString &path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
 }
 
 // Media whose every byte depends on its position, so misplaced bytes show.
@@ -80,7 +48,7 @@ struct Unlockable {
     Unlockable(const QByteArray &media, bool fromFile, const V1SealOptions &options = {})
         : sealed(test::sealV1(media, options)), preview([&] {
               const QString path = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
-              return fromFile ? makeRestorer().inspectFile(path)
+              return fromFile ? test::defaultRestorer().inspectFile(path)
                               : ProofPackageRestorer::inspect(sealed.bytes);
           }()) {}
     QString output() const { return dir.filePath(QStringLiteral("verified.bin")); }
@@ -138,11 +106,11 @@ void TestProofV1Stream::mediaAcrossChunks() {
     const QByteArray media = mediaOf(size);
     Unlockable package(media, fromFile);
     const VerifiedProofMedia verified =
-        makeRestorer().unlockToFile(package.output(), password, package.preview);
+        test::defaultRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.title, QStringLiteral("Harbour at dawn"));
     QCOMPARE(verified.downloadName, QStringLiteral("harbour_at_dawn.jpg"));
     QCOMPARE(test::readFileOrDie(package.output()), media);
-    QCOMPARE(modeOf(package.output()), 0600);
+    QCOMPARE(test::fileModeOf(package.output()), 0600);
 }
 
 void TestProofV1Stream::metadataAcrossChunks() {
@@ -153,7 +121,7 @@ void TestProofV1Stream::metadataAcrossChunks() {
     const QByteArray media = mediaOf(ProofV1Stream::chunkBytes);
     Unlockable package(media, true, options);
     const VerifiedProofMedia verified =
-        makeRestorer().unlockToFile(package.output(), password, package.preview);
+        test::defaultRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.description, options.description);
     QCOMPARE(verified.gpsLatitude, std::optional<QString>(QStringLiteral("48.858370")));
     QCOMPARE(test::readFileOrDie(package.output()), media);
@@ -164,14 +132,14 @@ void TestProofV1Stream::metadataTooLongToStream() {
     options.description = QString(ProofV1Stream::maxStreamedMetadata + 10, u'd');
     const QByteArray media = mediaOf(5000);
     Unlockable package(media, true, options);
-    QCOMPARE(outcomeOf([&] {
-                 makeRestorer().unlockToFile(package.output(), QStringLiteral("wrong"),
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(package.output(), QStringLiteral("wrong"),
                                              package.preview);
              }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
     const VerifiedProofMedia verified =
-        makeRestorer().unlockToFile(package.output(), password, package.preview);
+        test::defaultRestorer().unlockToFile(package.output(), password, package.preview);
     QCOMPARE(verified.description.size(), options.description.size());
     QCOMPARE(test::readFileOrDie(package.output()), media);
 }
@@ -182,8 +150,8 @@ void TestProofV1Stream::damagedLastChunkIsPasswordFailure() {
     V1SealOptions options;
     options.flipBodyByte = test::sealV1(media).body.size() - 1;
     Unlockable package(media, true, options);
-    QCOMPARE(outcomeOf(
-                 [&] { makeRestorer().unlockToFile(package.output(), password, package.preview); }),
+    QCOMPARE(test::unlockOutcome(
+                 [&] { test::defaultRestorer().unlockToFile(package.output(), password, package.preview); }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
 }
@@ -193,7 +161,7 @@ void TestProofV1Stream::progressCountsMedia() {
     Unlockable package(media, true);
     QList<QPair<qint64, qint64>> reports;
     const UnlockControl control([&](qint64 done, qint64 total) { reports.append({done, total}); });
-    makeRestorer().unlockToFile(package.output(), password, package.preview, &control);
+    test::defaultRestorer().unlockToFile(package.output(), password, package.preview, &control);
     QCOMPARE(reports.size(), 3);
     QCOMPARE(reports.last(), (QPair<qint64, qint64>(media.size(), media.size())));
     for (qsizetype i = 1; i < reports.size(); ++i)
@@ -205,8 +173,8 @@ void TestProofV1Stream::cancelledMidway() {
     UnlockControl *self = nullptr;
     UnlockControl control([&](qint64, qint64) { self->cancel(); });
     self = &control;
-    QCOMPARE(outcomeOf([&] {
-                 makeRestorer().unlockToFile(package.output(), password, package.preview, &control);
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(package.output(), password, package.preview, &control);
              }),
              QStringLiteral("cancelled"));
     QVERIFY(package.onlyPackageLeft());
@@ -220,13 +188,13 @@ void TestProofV1Stream::fileFailuresComeAfterChecks() {
     Unlockable valid(mediaOf(3000), true);
     Unlockable changed(mediaOf(3000), true, replaced);
     const QString nowhere = valid.dir.filePath(QStringLiteral("missing/verified.bin"));
-    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackageRestorer restorer = test::defaultRestorer();
     QCOMPARE(
-        outcomeOf([&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
+        test::unlockOutcome([&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
         QStringLiteral("password"));
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, changed.preview); }),
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlockToFile(nowhere, password, changed.preview); }),
              QStringLiteral("integrity"));
-    QCOMPARE(outcomeOf([&] { restorer.unlockToFile(nowhere, password, valid.preview); }),
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlockToFile(nowhere, password, valid.preview); }),
              QStringLiteral("file system"));
 }
 

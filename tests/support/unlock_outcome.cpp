@@ -1,0 +1,48 @@
+#include "support/unlock_outcome.h"
+
+#include "core/crypto/archive_encryption_handler.h"
+#include "domain/errors.h"
+#include "domain/export/unlock_control.h"
+#include "domain/file_system_error.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace qvn::test {
+
+ProofPackageRestorer defaultRestorer() {
+    return ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>());
+}
+
+QString unlockOutcome(const std::function<void()> &unlock) {
+    try {
+        unlock();
+        return QStringLiteral("success");
+    } catch (const ProofPackagePasswordException &) {
+        return QStringLiteral("password");
+    } catch (const ProofPackageIntegrityException &) {
+        return QStringLiteral("integrity");
+    } catch (const ProofPackageFormatException &error) {
+        return QStringLiteral("format: ") + error.message();
+    } catch (const TypeMismatchError &) {
+        return QStringLiteral("type mismatch");
+    } catch (const FormatError &error) {
+        return QStringLiteral("unconverted format: ") + error.message();
+    } catch (const FileSystemError &) {
+        return QStringLiteral("file system");
+    } catch (const UnlockCancelledException &) {
+        return QStringLiteral("cancelled");
+    } catch (const std::exception &error) {
+        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
+    }
+}
+
+int fileModeOf(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace qvn::test
