@@ -1,6 +1,7 @@
 #include "support/v1_package_file_sealer.h"
 
 #include "support/package_writer.h"
+#include "support/v1_package_sealer.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -40,29 +41,6 @@ const QByteArray &patternBlock() {
     return block;
 }
 
-QByteArray pbkdf2(const V1SealOptions &options) {
-    const QByteArray password = options.password.toUtf8();
-    QByteArray key(32, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(options.salt.constData()),
-                          int(options.salt.size()), int(qMax<qint64>(options.iterations, 1)),
-                          EVP_sha256(), 32, reinterpret_cast<unsigned char *>(key.data())) != 1)
-        die("PBKDF2 failed");
-    return key;
-}
-
-QByteArray metadataText(const V1SealOptions &options) {
-    if (options.metadataText)
-        return *options.metadataText;
-    QJsonObject metadata{{QStringLiteral("title"), options.title},
-                         {QStringLiteral("description"), options.description}};
-    if (options.gpsLatitude)
-        metadata.insert(QStringLiteral("gps_latitude"), *options.gpsLatitude);
-    if (options.gpsLongitude)
-        metadata.insert(QStringLiteral("gps_longitude"), *options.gpsLongitude);
-    return QJsonDocument(metadata).toJson(QJsonDocument::Compact);
-}
-
 QString mediaSha256(qint64 mediaLength) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
@@ -75,21 +53,6 @@ QString mediaSha256(qint64 mediaLength) {
     unsigned char digest[32];
     EVP_DigestFinal_ex(ctx.get(), digest, nullptr);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 32).toHex());
-}
-
-QJsonObject metaFor(qint64 mediaLength, const QString &sha256, const V1SealOptions &options) {
-    SampleMeta fields;
-    fields.mediaLength = mediaLength;
-    fields.mime = options.mime;
-    fields.sha256 = sha256;
-    fields.proof = options.proof;
-    QJsonObject meta = sampleMeta(fields);
-    meta.insert(
-        QStringLiteral("kdf"),
-        QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
-                    {QStringLiteral("iterations"), options.iterations},
-                    {QStringLiteral("salt_b64"), QString::fromLatin1(options.salt.toBase64())}});
-    return meta;
 }
 
 // Streams AES-256-GCM ciphertext into a file.
@@ -159,18 +122,18 @@ void fillGeneratedMedia(qint64 offset, qint64 size, QByteArray &chunk) {
 
 SealedV1File sealV1ToFile(const QString &path, qint64 mediaLength, const V1SealOptions &options) {
     SealedV1File result;
-    result.key = pbkdf2(options);
+    result.key = v1SealKey(options);
     result.mediaSha256 = mediaSha256(mediaLength);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         die("cannot create the package file");
-    StreamSealer::put(file, containerBytes(1, metaFor(mediaLength, result.mediaSha256, options)));
+    StreamSealer::put(file, containerBytes(1, v1Meta(mediaLength, result.mediaSha256, options)));
     StreamSealer::put(file, options.nonce);
     const qint64 tagOffset = file.pos();
     StreamSealer::put(file, QByteArray(16, '\0'));
 
     StreamSealer sealer(file, result.key, options.nonce);
-    const QByteArray metadata = metadataText(options);
+    const QByteArray metadata = v1MetadataText(options);
     char length[4];
     qToBigEndian<quint32>(quint32(metadata.size()), length);
     sealer.seal(QByteArrayView(length, 4));

@@ -13,9 +13,8 @@
 #include <cstdlib>
 
 namespace qvn::test {
-namespace {
 
-QByteArray pbkdf2(const V1SealOptions &options) {
+QByteArray v1SealKey(const V1SealOptions &options) {
     const QByteArray password = options.password.toUtf8();
     QByteArray key(32, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
@@ -28,7 +27,7 @@ QByteArray pbkdf2(const V1SealOptions &options) {
     return key;
 }
 
-QByteArray metadataText(const V1SealOptions &options) {
+QByteArray v1MetadataText(const V1SealOptions &options) {
     if (options.metadataText)
         return *options.metadataText;
     QJsonObject metadata{{QStringLiteral("title"), options.title},
@@ -40,12 +39,11 @@ QByteArray metadataText(const V1SealOptions &options) {
     return QJsonDocument(metadata).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject metaFor(const QByteArray &media, const V1SealOptions &options) {
+QJsonObject v1Meta(qint64 mediaLength, const QString &sha256, const V1SealOptions &options) {
     SampleMeta fields;
-    fields.mediaLength = media.size();
+    fields.mediaLength = mediaLength;
     fields.mime = options.mime;
-    fields.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
+    fields.sha256 = sha256;
     fields.proof = options.proof;
     QJsonObject meta = sampleMeta(fields);
     meta.insert(
@@ -57,8 +55,6 @@ QJsonObject metaFor(const QByteArray &media, const V1SealOptions &options) {
     return meta;
 }
 
-} // namespace
-
 QByteArray v1Envelope(const QByteArray &metadataText, const QByteArray &media) {
     QByteArray length(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(metadataText.size()), length.data());
@@ -68,15 +64,18 @@ QByteArray v1Envelope(const QByteArray &metadataText, const QByteArray &media) {
 SealedV1 sealV1(const QByteArray &media, const V1SealOptions &options) {
     SealedV1 sealed;
     sealed.media = media;
-    sealed.key = pbkdf2(options);
+    sealed.key = v1SealKey(options);
     sealed.envelope = options.envelope.value_or(
-        v1Envelope(metadataText(options), options.replacementMedia.value_or(media)));
+        v1Envelope(v1MetadataText(options), options.replacementMedia.value_or(media)));
     sealed.body = sealV1Body(sealed.key, options.nonce, sealed.envelope);
     if (options.flipBodyByte) {
         const qsizetype index = *options.flipBodyByte;
         sealed.body[index] = char(sealed.body.at(index) ^ 0x01);
     }
-    sealed.meta = metaFor(media, options);
+    sealed.meta = v1Meta(
+        media.size(),
+        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
+        options);
     sealed.bytes = containerBytes(1, sealed.meta, sealed.body);
     return sealed;
 }

@@ -46,6 +46,13 @@ struct SealedV1 {
 // The sealed inner envelope: metadata length (u32 BE), metadata, media.
 QByteArray v1Envelope(const QByteArray &metadataText, const QByteArray &media);
 
+// The pieces a sealer needs: the PBKDF2 key of the options' password and salt,
+// the sealed metadata text, and the container meta for media of that length
+// and fingerprint.
+QByteArray v1SealKey(const V1SealOptions &options);
+QByteArray v1MetadataText(const V1SealOptions &options);
+QJsonObject v1Meta(qint64 mediaLength, const QString &sha256, const V1SealOptions &options);
+
 SealedV1 sealV1(const QByteArray &media, const V1SealOptions &options = {});
 
 } // namespace qvn::test
