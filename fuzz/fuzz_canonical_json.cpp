@@ -5,7 +5,7 @@
 #include "domain/proof/canonical_json.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(canonical_json) {
     QString first;
     try {
         const QJsonValue value = qvn::json::parseStrictJson(QByteArrayView(data, qsizetype(size)));

@@ -3,7 +3,7 @@
 #include "domain/export/proof_container.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(container) {
     const QByteArray bytes = qvn::fuzz::bytesOf(data, size);
     qvn::fuzz::expectDocumented([&] {
         const qvn::ProofContainer container = qvn::ProofContainer::decode(bytes);

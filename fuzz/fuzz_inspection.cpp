@@ -4,7 +4,7 @@
 #include "domain/export/proof_package_restorer.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(inspection) {
     const QByteArray bytes = qvn::fuzz::bytesOf(data, size);
     qvn::fuzz::expectDocumented([&] {
         const qvn::ProofPackagePreview preview = qvn::ProofPackageRestorer::inspect(bytes);

@@ -27,7 +27,7 @@ void fuzzEnvelope(const QByteArray &bytes, bool absent) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(method_codec) {
     if (size == 0)
         return 0;
     const QByteArray bytes = qvn::fuzz::bytesOf(data + 1, size - 1);

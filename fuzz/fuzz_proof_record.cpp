@@ -6,7 +6,7 @@
 
 #include <QJsonObject>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(proof_record) {
     qvn::fuzz::expectDocumented([&] {
         const QJsonValue value = qvn::json::parseStrictJson(QByteArrayView(data, qsizetype(size)));
         if (!value.isObject())

@@ -3,7 +3,7 @@
 #include "domain/export/proof_sealed_inner.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(sealed_inner) {
     const QByteArray envelope = qvn::fuzz::bytesOf(data, size);
     qvn::fuzz::expectDocumented([&] {
         const qvn::ProofSealedInner inner = qvn::ProofSealedInner::decode(envelope);

@@ -99,7 +99,7 @@ bool dirIsEmpty() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+QVN_FUZZ_TARGET(v2_unlock) {
     if (size < 5)
         return 0;
     const Plan plan = planOf(data, size);
