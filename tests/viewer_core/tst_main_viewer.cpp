@@ -231,7 +231,7 @@ private slots:
         const QStringList pattern{QStringLiteral("quorvane_viewer_*")};
         QCOMPARE(temp.entryList(pattern, QDir::Dirs).size(), 2);
 
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec(); // returns after aboutToQuit
         QVERIFY(!session.verifiedMedia());
         QVERIFY(!QFile::exists(verified));

@@ -119,19 +119,19 @@ private slots:
         AppSide app(messenger);
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
         AppDelegate delegate(relay);
-        qApp->installEventFilter(&delegate);
+        QCoreApplication::instance()->installEventFilter(&delegate);
 
         QFileOpenEvent early(QUrl::fromLocalFile(QStringLiteral("/d/early.qvnproof")));
-        QCoreApplication::sendEvent(qApp, &early);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &early);
         QFileOpenEvent other(QUrl::fromLocalFile(QStringLiteral("/d/picture.jpg")));
-        QCoreApplication::sendEvent(qApp, &other);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &other);
         QCOMPARE(relay.pending(), QStringList{"/d/early.qvnproof"});
 
         relay.attach(messenger.hostEndpoint());
         QFileOpenEvent late(QStringLiteral("/d/late.QVNPROOF"));
-        QCoreApplication::sendEvent(qApp, &late);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &late);
         QTRY_COMPARE(app.opened, (QStringList{"/d/early.qvnproof", "/d/late.QVNPROOF"}));
-        qApp->removeEventFilter(&delegate);
+        QCoreApplication::instance()->removeEventFilter(&delegate);
     }
 };
 
