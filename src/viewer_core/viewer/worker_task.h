@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/crypto/crypto_thread_state.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
@@ -15,10 +17,14 @@ namespace qvn {
 // Runs `work` once on the global thread pool and waits for it without blocking
 // the calling event loop. A failure of `work` reaches the waiting coroutine as
 // itself: QtConcurrent wraps a std::exception in QUnhandledException, which is
-// unwrapped here.
+// unwrapped here. The pool thread's libcrypto state is released after `work`.
 template <typename Work> auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     using Result = std::invoke_result_t<Work>;
-    QFuture<Result> future = QtConcurrent::run(std::move(work));
+    auto task = [work = std::move(work)]() mutable -> Result {
+        const CryptoThreadStateRelease release;
+        return work();
+    };
+    QFuture<Result> future = QtConcurrent::run(std::move(task));
     std::exception_ptr inner;
     try {
         if constexpr (std::is_void_v<Result>) {
