@@ -126,6 +126,15 @@ QByteArray sealV2Frame(const QByteArray &key, const QByteArray &nonce, const QBy
     return frame;
 }
 
+namespace {
+
+bool bothWithin(const std::pair<qint64, qint64> &indexes, qint64 count) {
+    return indexes.first >= 0 && indexes.first < count && indexes.second >= 0 &&
+           indexes.second < count;
+}
+
+} // namespace
+
 SealedV2 sealV2(const QByteArray &media, const V2SealOptions &options) {
     SealedV2 sealed;
     sealed.media = media;
@@ -143,7 +152,7 @@ SealedV2 sealV2(const QByteArray &media, const V2SealOptions &options) {
         sealChunk(sealed.key, plan, index, plaintext, options, frame);
         frames.append(frame);
     }
-    if (options.swapFrames)
+    if (options.swapFrames && bothWithin(*options.swapFrames, frames.size()))
         frames.swapItemsAt(options.swapFrames->first, options.swapFrames->second);
     sealed.bytes = headerFor(sealed.metaBytes);
     for (const QByteArray &frame : frames)

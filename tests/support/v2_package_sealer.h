@@ -28,7 +28,7 @@ struct V2SealOptions {
 
     // Damage, applied in this order after sealing.
     std::optional<qint64> flipCiphertextByteInChunk; // flips the last ciphertext byte of frame i
-    std::optional<std::pair<qint64, qint64>> swapFrames;
+    std::optional<std::pair<qint64, qint64>> swapFrames; // ignored unless both frames exist
     bool nonCanonicalMeta =
         false;                // a space after the meta's "{"; chunks still bind the stored bytes
     QByteArray trailingBytes; // appended after the last frame
