@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/crypto/crypto_thread_state.h"
-
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
@@ -17,14 +15,10 @@ namespace qvn {
 // Runs `work` once on the global thread pool and waits for it without blocking
 // the calling event loop. A failure of `work` reaches the waiting coroutine as
 // itself: QtConcurrent wraps a std::exception in QUnhandledException, which is
-// unwrapped here. The pool thread's libcrypto state is released after `work`.
+// unwrapped here.
 template <typename Work> auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
     using Result = std::invoke_result_t<Work>;
-    auto task = [work = std::move(work)]() mutable -> Result {
-        const CryptoThreadStateRelease release;
-        return work();
-    };
-    QFuture<Result> future = QtConcurrent::run(std::move(task));
+    QFuture<Result> future = QtConcurrent::run(std::move(work));
     std::exception_ptr inner;
     try {
         if constexpr (std::is_void_v<Result>) {
