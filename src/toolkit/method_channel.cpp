@@ -3,8 +3,12 @@
 #include "toolkit/engine.h"
 #include "toolkit/standard_method_codec.h"
 
+#include <QCoreApplication>
+
 #include <coroutine>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace qvn::toolkit {
 
@@ -44,7 +48,10 @@ bool MethodCallResult::isAnswered() const {
 namespace {
 
 // Suspends the calling coroutine until the endpoint delivers the reply. The
-// endpoint never replies inside send, so resuming from the reply is safe.
+// endpoint never replies inside send, so resuming from the reply is safe. A
+// messenger that goes away with the call in flight drops the reply function
+// unanswered; the caller then resumes with no reply on a later turn of the
+// event loop, once whatever tore the messenger down has finished.
 class ReplyAwaiter {
 public:
     ReplyAwaiter(MessengerEndpoint &endpoint, QString channel, QByteArray message)
@@ -53,15 +60,43 @@ public:
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> waiting) {
-        m_endpoint.send(m_channel, m_message, [this, waiting](std::optional<QByteArray> reply) {
-            m_reply = std::move(reply);
-            waiting.resume();
+        auto pending = std::make_shared<Pending>(waiting, &m_reply);
+        m_endpoint.send(m_channel, m_message, [pending](std::optional<QByteArray> reply) {
+            pending->resume(std::move(reply));
         });
     }
 
     std::optional<QByteArray> await_resume() { return std::move(m_reply); }
 
 private:
+    class Pending {
+    public:
+        Pending(std::coroutine_handle<> waiting, std::optional<QByteArray> *slot)
+            : m_waiting(waiting), m_slot(slot) {}
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+        ~Pending() {
+            if (m_resumed)
+                return;
+            if (QCoreApplication *application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application, [waiting = m_waiting] { waiting.resume(); },
+                    Qt::QueuedConnection);
+        }
+
+        void resume(std::optional<QByteArray> reply) {
+            if (std::exchange(m_resumed, true))
+                return;
+            *m_slot = std::move(reply);
+            m_waiting.resume();
+        }
+
+    private:
+        std::coroutine_handle<> m_waiting;
+        std::optional<QByteArray> *m_slot;
+        bool m_resumed = false;
+    };
+
     MessengerEndpoint &m_endpoint;
     QString m_channel;
     QByteArray m_message;

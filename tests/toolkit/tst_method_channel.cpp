@@ -187,6 +187,33 @@ private slots:
         QCOMPARE(outcome->result, MethodResult::fromValue(QStringLiteral("ping")));
     }
 
+    // The caller is not left waiting for good, and its coroutine ends and
+    // frees itself, when the messenger goes away before the call is answered.
+    void aCallEndsWhenItsMessengerGoesAway_data() {
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("not yet delivered") << false;
+        QTest::newRow("delivered, not answered") << true;
+    }
+    void aCallEndsWhenItsMessengerGoesAway() {
+        QFETCH(bool, delivered);
+        auto messenger = std::make_unique<BinaryMessenger>();
+        bool arrived = false;
+        MethodChannel(name, &messenger->hostEndpoint())
+            .setMethodCallHandler([&arrived](const MethodCall &, MethodCallResult result) {
+                arrived = true;
+                // Held past the messenger's end: answering then reaches no one.
+                QTimer::singleShot(200, [result] { result.success(); });
+            });
+        auto outcome =
+            start(MethodChannel(name, &messenger->appEndpoint()).invokeMethod(QStringLiteral("m")));
+        if (delivered)
+            QTRY_VERIFY(arrived);
+        messenger.reset();
+        QVERIFY(!outcome->done);
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(outcome->result.isNotImplemented());
+    }
+
     void removingTheHandlerLeavesNoHandler() {
         BinaryMessenger messenger;
         const MethodChannel host(name, &messenger.hostEndpoint());
