@@ -42,8 +42,11 @@ ViewerHarness::ViewerHarness(QSize windowSize)
 ViewerHarness::~ViewerHarness()
 {
     app.reset();
-    if (session)
+    if (session) {
+        // As the program does when it quits: no decrypted media stays behind.
+        session->cleanUpAtQuit();
         QTest::qWait(0);
+    }
 }
 
 bool ViewerHarness::start()
