@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QtTest>
 
@@ -66,6 +67,7 @@ public:
         }
         qWarning().noquote() << "waited for" << line << "; the program wrote:\n"
                              << m_lines.join('\n');
+        _printThreads();
         return -1;
     }
 
@@ -79,6 +81,20 @@ public:
     }
 
 private:
+    // Where a program that stopped making progress is: every thread's stack,
+    // when gdb is at hand.
+    void _printThreads() {
+        if (m_process.state() != QProcess::Running || QStandardPaths::findExecutable("gdb").isEmpty())
+            return;
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"),
+                  {"-p", QString::number(m_process.processId()), "-batch", "-nx", "-ex",
+                   "thread apply all bt 25"});
+        if (!gdb.waitForFinished(60000))
+            gdb.kill();
+        qWarning().noquote() << "the program's threads:\n" << gdb.readAllStandardOutput();
+    }
+
     void _collect() {
         m_buffer += m_process.readAllStandardError();
         qsizetype end;

@@ -484,7 +484,7 @@ private slots:
         test::await(session.unlock(password));
         QCOMPARE(toString(viewerScreenFor(session)), toString(screen));
         QCOMPARE(session.busy(), false);
-        test::await(session._discardVerified());
+        session.cleanUpAtQuit();
     }
 };
 
