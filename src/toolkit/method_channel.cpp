@@ -137,6 +137,12 @@ QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, MethodValu
     co_return StandardMethodCodec::decodeEnvelope(reply);
 }
 
+void MethodChannel::sendMethodCall(QString method, MethodValue argument) const {
+    endpoint().send(m_name, StandardMethodCodec::encodeMethodCall(
+                                MethodCall{std::move(method), std::move(argument)}),
+                    {});
+}
+
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {
     if (!handler) {
         endpoint().setMessageHandler(m_name, {});

@@ -56,6 +56,10 @@ public:
     // The task starts at once, so a caller that does not care for the answer
     // may drop it.
     QCoro::Task<MethodResult> invokeMethod(QString method, MethodValue argument = {}) const;
+    // Sends the call and lets its answer go: nothing waits, so nothing is left
+    // behind when the other side never answers. Fails with std::logic_error if
+    // there is no endpoint.
+    void sendMethodCall(QString method, MethodValue argument = {}) const;
 
     // Installs the handler for calls from the other side, replacing the
     // earlier one; an empty handler removes it. Calls that cannot be decoded

@@ -36,8 +36,8 @@ void ViewerFileRelay::open(const QString &path) {
 
 void ViewerFileRelay::_push(const QString &path) {
     traceOpen(path);
-    // The call starts at once; the app's reply is of no interest here.
-    m_channel->invokeMethod(QStringLiteral("openProofPath"), path);
+    // The app's reply is of no interest here.
+    m_channel->sendMethodCall(QStringLiteral("openProofPath"), path);
 }
 
 void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {

@@ -214,6 +214,21 @@ private slots:
         QVERIFY(outcome->result.isNotImplemented());
     }
 
+    void aSentCallReachesTheHandlerAndWaitsForNothing() {
+        BinaryMessenger messenger;
+        QStringList received;
+        MethodChannel(name, &messenger.hostEndpoint())
+            .setMethodCallHandler([&received](const MethodCall &call, MethodCallResult result) {
+                received.append(call.method + QLatin1Char(':') + call.argument.text().value_or(""));
+                result.success();
+            });
+        MethodChannel(name, &messenger.appEndpoint())
+            .sendMethodCall(QStringLiteral("open"), QStringLiteral("/a"));
+        MethodChannel(QStringLiteral("test/nobody"), &messenger.appEndpoint())
+            .sendMethodCall(QStringLiteral("open"));
+        QTRY_COMPARE(received, QStringList{QStringLiteral("open:/a")});
+    }
+
     void removingTheHandlerLeavesNoHandler() {
         BinaryMessenger messenger;
         const MethodChannel host(name, &messenger.hostEndpoint());
