@@ -49,7 +49,7 @@ void packages(QList<fuzz::Seed> &out) {
     v2.proof = recordFor(media, v2.mime);
     const test::SealedV2 sealedV2 = test::sealV2(media, v2);
     const QByteArray plainV2 = test::sealV2(QByteArray(), test::V2SealOptions{}).bytes;
-    for (const QString &harness : {QStringLiteral("container"), QStringLiteral("inspection")}) {
+    for (const QString &harness : {QStringLiteral("container"), QStringLiteral("preview")}) {
         put(out, harness, QStringLiteral("v1"), sealedV1.bytes);
         put(out, harness, QStringLiteral("v2"), sealedV2.bytes);
         put(out, harness, QStringLiteral("v2_empty"), plainV2);

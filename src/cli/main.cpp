@@ -4,7 +4,7 @@
 #include "cli_options.h"
 #include "console.h"
 #include "exit_status.h"
-#include "inspect_command.h"
+#include "header_command.h"
 #include "verify_command.h"
 
 #include <QCoreApplication>

@@ -75,7 +75,7 @@ private slots:
     }
 
     void everyHarnessIsBuiltIn() {
-        const QStringList expected{"canonical_json", "container",    "inspection",  "method_codec",
+        const QStringList expected{"canonical_json", "container",    "method_codec", "preview",
                                    "proof_record",   "sealed_inner", "v2_unlock"};
         QCOMPARE(targets().keys(), expected);
     }

@@ -1,4 +1,4 @@
-#include "inspect_report.h"
+#include "header_report.h"
 
 #include "json_text.h"
 

@@ -1,10 +1,10 @@
-// Inspection of a whole package file's bytes: header, meta, proof record and
+// The preview read from a whole package file's bytes: header, meta, proof record and
 // fingerprint normalisation.
 
 #include "domain/export/proof_package_restorer.h"
 #include "fuzz_support.h"
 
-QVN_FUZZ_TARGET(inspection) {
+QVN_FUZZ_TARGET(preview) {
     const QByteArray bytes = qvn::fuzz::bytesOf(data, size);
     qvn::fuzz::expectDocumented([&] {
         const qvn::ProofPackagePreview preview = qvn::ProofPackageRestorer::inspect(bytes);

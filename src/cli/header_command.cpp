@@ -1,9 +1,9 @@
-#include "inspect_command.h"
+#include "header_command.h"
 
 #include "cli_session.h"
 #include "console.h"
 #include "exit_status.h"
-#include "inspect_report.h"
+#include "header_report.h"
 
 namespace qvn::cli {
 
