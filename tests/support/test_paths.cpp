@@ -7,10 +7,7 @@
 
 namespace qvn::test {
 
-QString testDataDir() {
-    const QByteArray fromEnv = qgetenv("QVN_TESTDATA_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(QVN_TESTDATA_DIR) : QString::fromLocal8Bit(fromEnv);
-}
+QString testDataDir() { return QStringLiteral(QVN_TESTDATA_DIR); }
 
 QString goldenDir() { return testDataDir() + QStringLiteral("/golden"); }
 QString wycheproofDir() { return testDataDir() + QStringLiteral("/wycheproof"); }

@@ -4,7 +4,8 @@
 
 namespace qvn::test {
 
-// Read-only test data made elsewhere (peer vectors and golden packages).
+// Read-only test data made elsewhere (peer vectors and golden packages), kept
+// under tests/data/.
 QString testDataDir();
 QString goldenDir();
 QString wycheproofDir();
