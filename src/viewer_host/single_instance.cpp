@@ -6,7 +6,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -39,10 +42,62 @@ QString SingleInstance::socketDirectory() {
     return privateTempDirectory();
 }
 
+// Lives on the listening thread: owns the server and its connections there.
+class SingleInstance::Listener : public QObject {
+public:
+    using Receiver = std::function<void(const QStringList &)>;
+
+    Listener(int receiveTimeoutMs, Receiver receiver)
+        : m_receiveTimeoutMs(receiveTimeoutMs), m_receiver(std::move(receiver)) {}
+
+    bool listen(const QString &path) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &Listener::_accept);
+        return m_server->listen(path);
+    }
+
+private:
+    void _accept() {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { _read(socket); });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(m_receiveTimeoutMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void _read(QLocalSocket *socket) {
+        QByteArray received = socket->property("received").toByteArray();
+        received += socket->read(ForwardedPaths::maxMessageBytes + 1 - received.size());
+        socket->setProperty("received", received);
+        const ForwardedPaths::Decoded decoded = ForwardedPaths::decode(received);
+        if (decoded.status == ForwardedPaths::Status::incomplete)
+            return;
+        if (decoded.status == ForwardedPaths::Status::malformed) {
+            socket->abort();
+            return;
+        }
+        // One message per connection.
+        QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+        socket->write(QByteArray(1, ForwardedPaths::acknowledgement));
+        socket->disconnectFromServer();
+        m_receiver(decoded.paths);
+    }
+
+    int m_receiveTimeoutMs;
+    Receiver m_receiver;
+    QLocalServer *m_server = nullptr;
+};
+
 SingleInstance::SingleInstance(QString directory, QObject *parent)
     : QObject(parent), m_directory(std::move(directory)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    _stopListening();
+}
 
 QString SingleInstance::socketPath() const {
     return m_directory + QStringLiteral("/quorvane-viewer.socket");
@@ -80,39 +135,32 @@ SingleInstance::Forward SingleInstance::_forward(const QStringList &paths, int c
 bool SingleInstance::_listen() {
     // Nothing answered, so a socket file still there is a crashed run's.
     QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::_accept);
-    return m_server->listen(socketPath());
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("single-instance"));
+    // Posted to this object, so the paths arrive on its thread; posts still
+    // queued when it goes are dropped with it (the thread has ended by then).
+    auto *listener = new Listener(m_receiveTimeoutMs, [this](const QStringList &paths) {
+        QMetaObject::invokeMethod(
+            this, [this, paths] { emit pathsReceived(paths); }, Qt::QueuedConnection);
+    });
+    listener->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, listener, &QObject::deleteLater);
+    m_thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        listener, [&] { listening = listener->listen(socketPath()); },
+        Qt::BlockingQueuedConnection);
+    if (!listening)
+        _stopListening();
+    return listening;
 }
 
-void SingleInstance::_accept() {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { _read(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(m_receiveTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-    }
-}
-
-void SingleInstance::_read(QLocalSocket *socket) {
-    QByteArray received = socket->property("received").toByteArray();
-    received += socket->read(ForwardedPaths::maxMessageBytes + 1 - received.size());
-    socket->setProperty("received", received);
-    const ForwardedPaths::Decoded decoded = ForwardedPaths::decode(received);
-    if (decoded.status == ForwardedPaths::Status::incomplete)
+void SingleInstance::_stopListening() {
+    if (!m_thread)
         return;
-    if (decoded.status == ForwardedPaths::Status::malformed) {
-        socket->abort();
-        return;
-    }
-    QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr,
-                        nullptr); // one message per connection
-    socket->write(QByteArray(1, ForwardedPaths::acknowledgement));
-    socket->disconnectFromServer();
-    emit pathsReceived(decoded.paths);
+    m_thread->quit();
+    m_thread->wait();
+    m_thread.reset();
 }
 
 } // namespace qvn::host

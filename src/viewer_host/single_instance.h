@@ -4,14 +4,18 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+
+class QThread;
 
 namespace qvn::host {
 
 // One program per user: the first launch listens on a local socket in a private
 // per-user directory; a later launch hands its file arguments to it there and
-// ends. Main thread only.
+// ends. The listening side accepts, reads and acknowledges on a thread of its
+// own, so that a later launch gets its answer even while the running program's
+// main thread is busy (loading its window, laying out a long text); the paths
+// then reach `pathsReceived` on the main thread. Used from the main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +25,7 @@ public:
         alone,     // no safe place for the socket, or the running program did not answer
     };
 
-    // How long each side waits for the other's message.
+    // How long each side waits for the other's message once connected.
     static constexpr int defaultReceiveTimeoutMs = 5000;
 
     // $XDG_RUNTIME_DIR when it is a directory of ours with mode 0700, else
@@ -44,15 +48,15 @@ signals:
     void pathsReceived(const QStringList &paths);
 
 private:
+    class Listener;
     enum class Forward { none, done, unanswered };
     Forward _forward(const QStringList &paths, int connectTimeoutMs);
     bool _listen();
-    void _accept();
-    void _read(QLocalSocket *socket);
+    void _stopListening();
 
     QString m_directory;
     int m_receiveTimeoutMs = defaultReceiveTimeoutMs;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace qvn::host

@@ -166,6 +166,26 @@ private slots:
         QCOMPARE(received[1][0].toStringList(), QStringList());
     }
 
+    // The running program may be busy on its main thread (loading its window,
+    // laying out a long text) when a later launch arrives: the launch still gets
+    // its answer, and the paths arrive once the main thread is free again.
+    void aBusyMainThreadStillAnswers() {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QCOMPARE(first.start({}), Role::primary);
+        QSignalSpy received(&first, &SingleInstance::pathsReceived);
+
+        auto second = std::async(std::launch::async, [&] {
+            SingleInstance later(dir.path());
+            return later.start({"/d/a.qvnproof"});
+        });
+        // This thread runs no events until the later launch has its answer.
+        QCOMPARE(second.get(), Role::forwarded);
+        QCOMPARE(received.size(), 0);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].toStringList(), QStringList{"/d/a.qvnproof"});
+    }
+
     void aStaleSocketIsReplaced() {
         QTemporaryDir dir;
         SingleInstance first(dir.path());
@@ -236,7 +256,7 @@ private slots:
         // A relative argument is made absolute by the launch that received it.
         ViewerProcess second(env);
         second.start({"v1-image-match.qvnproof"}, goldenDir());
-        QVERIFY(second.process().waitForFinished(20000));
+        QVERIFY(second.waitForExit());
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
         // The launch resolves the relative name against its working directory,
