@@ -84,7 +84,7 @@ private slots:
         const int before = int(viewer.lines().size());
         ViewerProcess second(m_env);
         second.start({golden("v1-media-replaced.qvnproof")});
-        QVERIFY(second.process().waitForFinished(20000));
+        QVERIFY(second.waitForExit());
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(viewer.waitForLine("open " + golden("v1-media-replaced.qvnproof"), before) >= 0);
         at = viewer.waitForLine("screen ViewerScreen.unlock", before);
@@ -101,17 +101,16 @@ private:
     // the password and presses Enter. Returns the index of the trace line from
     // which to look for the outcome.
     int unlock(ViewerProcess &viewer, const QString &window, const QString &password, int from) {
-        xdotool({"windowfocus", window});
-        QTest::qWait(200);
+        xdotool({"windowfocus", "--sync", window}); // returns once the window has the focus
         for (int tabs = 0; tabs < 40; ++tabs) {
             const auto [count, last] = lastFocus(viewer, from);
             if (last == QLatin1String("focus passwordField"))
                 break;
-            // One Tab at a time, each waited for, so that none goes past the field.
+            // One Tab at a time, each answered by a focus line before the next,
+            // so that none goes past the field.
             xdotool({"key", "Tab"});
-            QDeadlineTimer moved(3000);
-            while (lastFocus(viewer, from).first == count && !moved.hasExpired())
-                QTest::qWait(20);
+            if (!viewer.waitFor([&] { return lastFocus(viewer, from).first > count; }))
+                break;
         }
         if (lastFocus(viewer, from).second != QLatin1String("focus passwordField")) {
             qWarning().noquote() << "the password field never got the focus:\n"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -47,27 +46,44 @@ public:
         return m_lines;
     }
 
-    // Waits until a line equal to `line` arrives after the first `from` lines;
-    // returns its index, or -1 on timeout.
-    int waitForLine(const QString &line, int from = 0, int timeoutMs = 60000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            for (int i = from; i < m_lines.size(); ++i) {
-                if (m_lines[i] == line)
-                    return i;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                break;
-            QTest::qWait(20);
-        }
+    // How long a test waits for the program: long enough for a loaded machine
+    // and the sanitizers; an event ends every wait sooner.
+    static constexpr int defaultTimeoutMs = 60000;
+
+    // Handles events until `done()` holds; false when the program ended or the
+    // time ran out first.
+    template <typename Done> bool waitFor(Done done, int timeoutMs = defaultTimeoutMs) {
+        (void)QTest::qWaitFor(
+            [&] { return done() || m_process.state() == QProcess::NotRunning; }, timeoutMs);
         _collect();
+        return done();
+    }
+
+    // Waits until a line equal to `line` arrives after the first `from` lines;
+    // returns its index, or -1 when it does not come.
+    int waitForLine(const QString &line, int from = 0, int timeoutMs = defaultTimeoutMs) {
+        int found = -1;
+        waitFor([&] { return (found = indexOf(line, from)) >= 0; }, timeoutMs);
+        if (found < 0)
+            _reportStall(QStringLiteral("the line \"%1\"").arg(line));
+        return found;
+    }
+
+    // Waits until the program has ended.
+    bool waitForExit(int timeoutMs = defaultTimeoutMs) {
+        const bool ended = m_process.state() == QProcess::NotRunning ||
+                           m_process.waitForFinished(timeoutMs);
+        _collect();
+        if (!ended)
+            _reportStall(QStringLiteral("the program to end"));
+        return ended;
+    }
+
+    int indexOf(const QString &line, int from = 0) const {
         for (int i = from; i < m_lines.size(); ++i) {
             if (m_lines[i] == line)
                 return i;
         }
-        qWarning().noquote() << "waited for" << line << "; the program wrote:\n"
-                             << m_lines.join('\n');
-        _printThreads();
         return -1;
     }
 
@@ -81,6 +97,12 @@ public:
     }
 
 private:
+    void _reportStall(const QString &awaited) {
+        qWarning().noquote() << "waited for" << awaited << "; the program wrote:\n"
+                             << m_lines.join('\n');
+        _printThreads();
+    }
+
     // Where a program that stopped making progress is: every thread's stack,
     // when gdb is at hand.
     void _printThreads() {
