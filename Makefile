@@ -9,7 +9,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DQVN_WERROR=ON
 endif
 
-.PHONY: deps configure build test asan fuzz bench format run clean screenshots
+.PHONY: deps configure build test asan fuzz bench format format-check run clean screenshots
 
 deps:
 	@scripts/install-deps
@@ -49,8 +49,14 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target qvn_bench
 	build-bench/bin/qvn_bench
 
-format:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+# The C++ sources follow .clang-format; CI fails on any file that does not.
+FORMAT_SOURCES = git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.mm' 'tests/*.cpp' 'tests/*.h' \
+  'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h'
+format: deps
+	$(FORMAT_SOURCES) | xargs -r clang-format -i
+
+format-check: deps
+	$(FORMAT_SOURCES) | xargs -r clang-format --dry-run -Werror
 
 run: build
 	BUILD=$(BUILD) scripts/run-viewer

@@ -161,7 +161,7 @@ void benchLargeUnlock(BenchReport &report, const Settings &settings, const QStri
 // For profiling: only the unlock of one large package (QVN_BENCH_PROFILE v1 or
 // v2), or only its baseline loop (baseline-v1, baseline-v2), QVN_BENCH_RUNS times.
 void profileOnly(const Settings &settings, const QString &what, const BenchPackages &packages,
-             const QString &directory) {
+                 const QString &directory) {
     const bool v1 = what.endsWith(u"v1");
     const QString package = v1 ? packages.largeV1 : packages.largeV2;
     const ProofPackageRestorer restorer = makeRestorer();

@@ -19,13 +19,14 @@
 // LLVMFuzzerTestOneInput; built into the test suite (QVN_FUZZ_REPLAY) every
 // harness registers under its name, so that one test replays them all.
 #ifdef QVN_FUZZ_REPLAY
-#define QVN_FUZZ_TARGET(name)                                                                  \
-    static int qvnFuzzTarget_##name(const uint8_t *data, size_t size);                         \
-    [[maybe_unused]] static const bool qvnFuzzRegistered_##name =                              \
-        qvn::fuzz::registerTarget(#name, &qvnFuzzTarget_##name);                               \
+#define QVN_FUZZ_TARGET(name)                                                                      \
+    static int qvnFuzzTarget_##name(const uint8_t *data, size_t size);                             \
+    [[maybe_unused]] static const bool qvnFuzzRegistered_##name =                                  \
+        qvn::fuzz::registerTarget(#name, &qvnFuzzTarget_##name);                                   \
     static int qvnFuzzTarget_##name(const uint8_t *data, size_t size)
 #else
-#define QVN_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+#define QVN_FUZZ_TARGET(name)                                                                      \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 #endif
 
 namespace qvn::fuzz {

@@ -53,7 +53,8 @@ void packages(QList<fuzz::Seed> &out) {
         put(out, harness, QStringLiteral("v1"), sealedV1.bytes);
         put(out, harness, QStringLiteral("v2"), sealedV2.bytes);
         put(out, harness, QStringLiteral("v2_empty"), plainV2);
-        put(out, harness, QStringLiteral("v1_no_record"), test::containerBytes(1, test::sampleMeta()));
+        put(out, harness, QStringLiteral("v1_no_record"),
+            test::containerBytes(1, test::sampleMeta()));
         put(out, harness, QStringLiteral("header"), test::headerBytes("QVNPROOF", 1, 2));
     }
     put(out, QStringLiteral("sealed_inner"), QStringLiteral("envelope"), sealedV1.envelope);
@@ -107,7 +108,8 @@ void unlocks(QList<fuzz::Seed> &out) {
         unlockInput(31, 0x80, 1, metadata, mediaOf(200)));
     put(out, QStringLiteral("v2_unlock"), QStringLiteral("flip"),
         unlockInput(15, 0x11, 300, metadata, mediaOf(100)));
-    put(out, QStringLiteral("v2_unlock"), QStringLiteral("empty_media"), unlockInput(3, 0, 0, "{}", {}));
+    put(out, QStringLiteral("v2_unlock"), QStringLiteral("empty_media"),
+        unlockInput(3, 0, 0, "{}", {}));
 }
 
 void channel(QList<fuzz::Seed> &out) {
@@ -120,8 +122,10 @@ void channel(QList<fuzz::Seed> &out) {
     const QByteArray none =
         StandardMethodCodec::encodeMethodCall({QStringLiteral("pendingOpenPath"), {}});
     put(out, QStringLiteral("method_codec"), QStringLiteral("call"), QByteArray(1, '\0') + call);
-    put(out, QStringLiteral("method_codec"), QStringLiteral("call_map"), QByteArray(1, '\0') + mapCall);
-    put(out, QStringLiteral("method_codec"), QStringLiteral("call_none"), QByteArray(1, '\0') + none);
+    put(out, QStringLiteral("method_codec"), QStringLiteral("call_map"),
+        QByteArray(1, '\0') + mapCall);
+    put(out, QStringLiteral("method_codec"), QStringLiteral("call_none"),
+        QByteArray(1, '\0') + none);
     const auto value = StandardMethodCodec::encodeEnvelope(
         MethodResult::fromValue(MethodValue(QStringLiteral("/tmp/x"))));
     const auto error = StandardMethodCodec::encodeEnvelope(MethodResult::fromError(

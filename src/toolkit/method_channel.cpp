@@ -80,8 +80,7 @@ private:
                 return;
             if (QCoreApplication *application = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
-                    application, [waiting = m_waiting] { waiting.resume(); },
-                    Qt::QueuedConnection);
+                    application, [waiting = m_waiting] { waiting.resume(); }, Qt::QueuedConnection);
         }
 
         void resume(std::optional<QByteArray> reply) {
@@ -138,9 +137,10 @@ QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, MethodValu
 }
 
 void MethodChannel::sendMethodCall(QString method, MethodValue argument) const {
-    endpoint().send(m_name, StandardMethodCodec::encodeMethodCall(
-                                MethodCall{std::move(method), std::move(argument)}),
-                    {});
+    endpoint().send(
+        m_name,
+        StandardMethodCodec::encodeMethodCall(MethodCall{std::move(method), std::move(argument)}),
+        {});
 }
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const {

@@ -4,8 +4,7 @@
 
 namespace qvn::host {
 
-bool startSecurityScopedAccess(const QUrl &url)
-{
+bool startSecurityScopedAccess(const QUrl &url) {
     NSURL *native = url.toNSURL();
     return native && [native startAccessingSecurityScopedResource];
 }

@@ -49,7 +49,8 @@ private slots:
         QTest::addColumn<QString>("harness");
         QTest::addColumn<QByteArray>("input");
         for (const QString &harness : targets().keys()) {
-            QTest::newRow(qPrintable(harness + QStringLiteral("/empty"))) << harness << QByteArray();
+            QTest::newRow(qPrintable(harness + QStringLiteral("/empty")))
+                << harness << QByteArray();
         }
         for (const qvn::fuzz::Seed &seed : qvn::fuzz::seedCorpus()) {
             QTest::newRow(qPrintable(seed.harness + QStringLiteral("/seed/") + seed.name))

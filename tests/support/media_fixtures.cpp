@@ -11,28 +11,24 @@ namespace qvn::test {
 
 namespace {
 
-void putU32(QByteArray &out, quint32 v)
-{
+void putU32(QByteArray &out, quint32 v) {
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
 }
 
-void putU16(QByteArray &out, quint16 v)
-{
+void putU16(QByteArray &out, quint16 v) {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
 
-void setU32(QByteArray &out, qsizetype at, quint32 v)
-{
+void setU32(QByteArray &out, qsizetype at, quint32 v) {
     qToLittleEndian(v, out.data() + at);
 }
 
 // A chunk: four-character code, little-endian size, data, a pad byte to even.
-QByteArray chunk(const char *fourcc, const QByteArray &data)
-{
+QByteArray chunk(const char *fourcc, const QByteArray &data) {
     QByteArray out(fourcc, 4);
     putU32(out, quint32(data.size()));
     out += data;
@@ -41,13 +37,11 @@ QByteArray chunk(const char *fourcc, const QByteArray &data)
     return out;
 }
 
-QByteArray list(const char *type, const QByteArray &content)
-{
+QByteArray list(const char *type, const QByteArray &content) {
     return chunk("LIST", QByteArray(type, 4) + content);
 }
 
-QImage frame(int width, int height, int index)
-{
+QImage frame(int width, int height, int index) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(20 + index * 5 % 200, 90, 160));
     QPainter painter(&image);
@@ -55,8 +49,7 @@ QImage frame(int width, int height, int index)
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
+QByteArray encoded(const QImage &image, const char *format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -64,11 +57,10 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-QByteArray aviHeader(int width, int height, int frames, quint32 maxFrame)
-{
+QByteArray aviHeader(int width, int height, int frames, quint32 maxFrame) {
     QByteArray avih;
-    for (quint32 v : {40000u, maxFrame * 25u, 0u, 0x10u, quint32(frames), 0u, 1u, maxFrame, quint32(width),
-                      quint32(height), 0u, 0u, 0u, 0u})
+    for (quint32 v : {40000u, maxFrame * 25u, 0u, 0x10u, quint32(frames), 0u, 1u, maxFrame,
+                      quint32(width), quint32(height), 0u, 0u, 0u, 0u})
         putU32(avih, v);
     QByteArray strh("vidsMJPG", 8);
     for (quint32 v : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames), maxFrame, 0xFFFFFFFFu, 0u})
@@ -83,13 +75,13 @@ QByteArray aviHeader(int width, int height, int frames, quint32 maxFrame)
     strf += QByteArray("MJPG", 4);
     for (quint32 v : {quint32(width * height * 3), 0u, 0u, 0u, 0u})
         putU32(strf, v);
-    return list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    return list("hdrl",
+                chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
 }
 
 } // namespace
 
-QByteArray pictureBytes(int width, int height, const char *format, QColor color)
-{
+QByteArray pictureBytes(int width, int height, const char *format, QColor color) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     QPainter painter(&image);
@@ -97,8 +89,7 @@ QByteArray pictureBytes(int width, int height, const char *format, QColor color)
     return encoded(image, format);
 }
 
-QByteArray wavTone(int milliseconds, int sampleRate)
-{
+QByteArray wavTone(int milliseconds, int sampleRate) {
     const int samples = sampleRate * milliseconds / 1000;
     QByteArray fmt;
     putU16(fmt, 1);
@@ -114,8 +105,7 @@ QByteArray wavTone(int milliseconds, int sampleRate)
     return chunk("RIFF", QByteArray("WAVE", 4) + chunk("fmt ", fmt) + chunk("data", data));
 }
 
-QByteArray mjpegAvi(int width, int height, int frames)
-{
+QByteArray mjpegAvi(int width, int height, int frames) {
     QByteArray movi("movi", 4);
     QByteArray index;
     quint32 maxFrame = 0;
@@ -128,8 +118,8 @@ QByteArray mjpegAvi(int width, int height, int frames)
         putU32(index, quint32(jpeg.size()));
         movi += chunk("00dc", jpeg);
     }
-    QByteArray riff = QByteArray("AVI ", 4) + aviHeader(width, height, frames, maxFrame) + chunk("LIST", movi)
-        + chunk("idx1", index);
+    QByteArray riff = QByteArray("AVI ", 4) + aviHeader(width, height, frames, maxFrame) +
+                      chunk("LIST", movi) + chunk("idx1", index);
     QByteArray out = chunk("RIFF", riff);
     setU32(out, 4, quint32(out.size() - 8));
     return out;

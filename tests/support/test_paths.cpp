@@ -7,15 +7,22 @@
 
 namespace qvn::test {
 
-QString testDataDir() { return QStringLiteral(QVN_TESTDATA_DIR); }
+QString testDataDir() {
+    return QStringLiteral(QVN_TESTDATA_DIR);
+}
 
-QString goldenDir() { return testDataDir() + QStringLiteral("/golden"); }
-QString wycheproofDir() { return testDataDir() + QStringLiteral("/wycheproof"); }
+QString goldenDir() {
+    return testDataDir() + QStringLiteral("/golden");
+}
+QString wycheproofDir() {
+    return testDataDir() + QStringLiteral("/wycheproof");
+}
 
 QByteArray readFileOrDie(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
         std::abort();
     }
     return file.readAll();

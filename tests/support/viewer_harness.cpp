@@ -17,8 +17,7 @@ namespace qvn::test {
 
 namespace {
 
-void collect(QQuickItem *item, const QString &name, bool includeHidden, QList<QQuickItem *> &out)
-{
+void collect(QQuickItem *item, const QString &name, bool includeHidden, QList<QQuickItem *> &out) {
     if (!item || (!includeHidden && !item->isVisible()))
         return;
     if (item->objectName() == name)
@@ -29,18 +28,16 @@ void collect(QQuickItem *item, const QString &name, bool includeHidden, QList<QQ
 
 } // namespace
 
-ViewerHarness::ViewerHarness(QSize windowSize)
-    : host(engine.hostMessenger()), m_size(windowSize)
-{
+ViewerHarness::ViewerHarness(QSize windowSize) : host(engine.hostMessenger()), m_size(windowSize) {
     if (qEnvironmentVariableIsEmpty("QVN_TEST_RHI"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    auto restorer = std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
+    auto restorer =
+        std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
     session = buildViewerSession(std::move(restorer));
     app = std::make_unique<ViewerApp>(*session, ViewerFileActions::hostBridge());
 }
 
-ViewerHarness::~ViewerHarness()
-{
+ViewerHarness::~ViewerHarness() {
     app.reset();
     if (session) {
         // As the program does when it quits: no decrypted media stays behind.
@@ -49,8 +46,7 @@ ViewerHarness::~ViewerHarness()
     }
 }
 
-bool ViewerHarness::start()
-{
+bool ViewerHarness::start() {
     QQuickWindow *w = app->start(false);
     if (!w)
         return false;
@@ -62,38 +58,32 @@ bool ViewerHarness::start()
     return QTest::qWaitForWindowExposed(w);
 }
 
-QQuickWindow *ViewerHarness::window() const
-{
+QQuickWindow *ViewerHarness::window() const {
     return app->window();
 }
 
-ViewerHomeState *ViewerHarness::home() const
-{
+ViewerHomeState *ViewerHarness::home() const {
     return app->homeState();
 }
 
-QList<QQuickItem *> ViewerHarness::items(const QString &objectName, bool includeHidden) const
-{
+QList<QQuickItem *> ViewerHarness::items(const QString &objectName, bool includeHidden) const {
     QList<QQuickItem *> out;
     if (window())
         collect(window()->contentItem(), objectName, includeHidden, out);
     return out;
 }
 
-QQuickItem *ViewerHarness::item(const QString &objectName) const
-{
+QQuickItem *ViewerHarness::item(const QString &objectName) const {
     const QList<QQuickItem *> found = items(objectName);
     return found.isEmpty() ? nullptr : found.constFirst();
 }
 
-QString ViewerHarness::text(const QString &objectName) const
-{
+QString ViewerHarness::text(const QString &objectName) const {
     QQuickItem *i = item(objectName);
     return i ? i->property("text").toString() : QString();
 }
 
-bool ViewerHarness::click(const QString &objectName)
-{
+bool ViewerHarness::click(const QString &objectName) {
     QQuickItem *i = item(objectName);
     if (!i)
         return false;
@@ -104,8 +94,7 @@ bool ViewerHarness::click(const QString &objectName)
     return true;
 }
 
-QString ViewerHarness::writeFile(const QString &name, const QByteArray &bytes)
-{
+QString ViewerHarness::writeFile(const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -113,40 +102,39 @@ QString ViewerHarness::writeFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void ViewerHarness::answerPick(std::optional<QString> path)
-{
+void ViewerHarness::answerPick(std::optional<QString> path) {
     host.answers.insert(QStringLiteral("pickProofPackage"),
-                        path ? toolkit::MethodResult::fromValue(*path) : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
+                        path ? toolkit::MethodResult::fromValue(*path)
+                             : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
 }
 
-void ViewerHarness::answerSave(std::optional<QString> path)
-{
+void ViewerHarness::answerSave(std::optional<QString> path) {
     host.answers.insert(QStringLiteral("chooseSavePath"),
-                        path ? toolkit::MethodResult::fromValue(*path) : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
+                        path ? toolkit::MethodResult::fromValue(*path)
+                             : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
 }
 
-bool ViewerHarness::waitIdle(int timeoutMs)
-{
+bool ViewerHarness::waitIdle(int timeoutMs) {
     QTest::qWait(1);
     return QTest::qWaitFor([this] { return !session->busy(); }, timeoutMs);
 }
 
-bool ViewerHarness::choose(const QString &path)
-{
+bool ViewerHarness::choose(const QString &path) {
     answerPick(path);
     int notifications = 0;
-    const auto counter = QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
+    const auto counter =
+        QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
     home()->choosePackage();
     const bool ok = QTest::qWaitFor([&] { return notifications >= 2 && !session->busy(); }, 20000);
     QObject::disconnect(counter);
     return ok;
 }
 
-bool ViewerHarness::unlockWith(const QString &password)
-{
+bool ViewerHarness::unlockWith(const QString &password) {
     home()->passwordField()->setText(password);
     int notifications = 0;
-    const auto counter = QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
+    const auto counter =
+        QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
     home()->unlock();
     const bool ok = QTest::qWaitFor([&] { return notifications >= 2 && !session->busy(); }, 20000);
     QObject::disconnect(counter);

@@ -81,8 +81,7 @@ private slots:
         BinaryMessenger messenger;
         MethodChannel(name, &messenger.hostEndpoint())
             .setMethodCallHandler([](const MethodCall &, MethodCallResult result) {
-                QTimer::singleShot(30,
-                                   [result] { result.success(QStringLiteral("late")); });
+                QTimer::singleShot(30, [result] { result.success(QStringLiteral("late")); });
             });
         auto outcome = start(MethodChannel(name, &messenger.appEndpoint())
                                  .invokeMethod(QStringLiteral("pickProofPackage")));

@@ -4,11 +4,11 @@
 #include "support/test_paths.h"
 #include "viewer_host/viewer_process.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QFileInfo>
 #include <QtTest>
 
 #include <cstring>

@@ -53,8 +53,8 @@ public:
     // Handles events until `done()` holds; false when the program ended or the
     // time ran out first.
     template <typename Done> bool waitFor(Done done, int timeoutMs = defaultTimeoutMs) {
-        (void)QTest::qWaitFor(
-            [&] { return done() || m_process.state() == QProcess::NotRunning; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return done() || m_process.state() == QProcess::NotRunning; },
+                              timeoutMs);
         _collect();
         return done();
     }
@@ -71,8 +71,8 @@ public:
 
     // Waits until the program has ended.
     bool waitForExit(int timeoutMs = defaultTimeoutMs) {
-        const bool ended = m_process.state() == QProcess::NotRunning ||
-                           m_process.waitForFinished(timeoutMs);
+        const bool ended =
+            m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
         _collect();
         if (!ended)
             _reportStall(QStringLiteral("the program to end"));
@@ -106,12 +106,12 @@ private:
     // Where a program that stopped making progress is: every thread's stack,
     // when gdb is at hand.
     void _printThreads() {
-        if (m_process.state() != QProcess::Running || QStandardPaths::findExecutable("gdb").isEmpty())
+        if (m_process.state() != QProcess::Running ||
+            QStandardPaths::findExecutable("gdb").isEmpty())
             return;
         QProcess gdb;
-        gdb.start(QStringLiteral("gdb"),
-                  {"-p", QString::number(m_process.processId()), "-batch", "-nx", "-ex",
-                   "thread apply all bt 25"});
+        gdb.start(QStringLiteral("gdb"), {"-p", QString::number(m_process.processId()), "-batch",
+                                          "-nx", "-ex", "thread apply all bt 25"});
         if (!gdb.waitForFinished(60000))
             gdb.kill();
         qWarning().noquote() << "the program's threads:\n" << gdb.readAllStandardOutput();

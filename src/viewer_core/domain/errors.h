@@ -27,7 +27,8 @@ private:
 class TypeMismatchError : public std::runtime_error {
 public:
     explicit TypeMismatchError(const QString &key, const QString &expected)
-        : std::runtime_error(QStringLiteral("JSON key '%1' is not a %2").arg(key, expected).toStdString()),
+        : std::runtime_error(
+              QStringLiteral("JSON key '%1' is not a %2").arg(key, expected).toStdString()),
           m_key(key) {}
     const QString &key() const noexcept { return m_key; }
 
@@ -40,7 +41,9 @@ class InvalidArgumentError : public std::invalid_argument {
 public:
     InvalidArgumentError(const QString &name, const QString &value, const QString &message)
         : std::invalid_argument(
-              (name.isEmpty() ? message : QStringLiteral("Invalid argument (%1): %2: %3").arg(name, message, value))
+              (name.isEmpty()
+                   ? message
+                   : QStringLiteral("Invalid argument (%1): %2: %3").arg(name, message, value))
                   .toStdString()),
           m_name(name), m_value(value), m_message(message) {}
     const QString &name() const noexcept { return m_name; }

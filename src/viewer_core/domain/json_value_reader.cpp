@@ -18,10 +18,14 @@ namespace {
 // Length of the UTF-8 sequence that starts with `lead`, or 0 for a byte that
 // cannot start one.
 int sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
     return 0;
 }
 
@@ -29,11 +33,16 @@ int sequenceLength(unsigned char lead) {
 // excludes overlong forms, surrogates and code points above U+10FFFF.
 std::pair<unsigned char, unsigned char> secondByteRange(unsigned char lead) {
     switch (lead) {
-    case 0xE0: return {0xA0, 0xBF};
-    case 0xED: return {0x80, 0x9F};
-    case 0xF0: return {0x90, 0xBF};
-    case 0xF4: return {0x80, 0x8F};
-    default: return {0x80, 0xBF};
+    case 0xE0:
+        return {0xA0, 0xBF};
+    case 0xED:
+        return {0x80, 0x9F};
+    case 0xF0:
+        return {0x90, 0xBF};
+    case 0xF4:
+        return {0x80, 0x8F};
+    default:
+        return {0x80, 0xBF};
     }
 }
 
@@ -44,7 +53,10 @@ bool isStrictUtf8(QByteArrayView bytes, QString *error) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     auto fail = [&](const char *what) {
-        if (error) *error = QStringLiteral("Invalid UTF-8 (%1) at byte offset %2.").arg(QLatin1String(what)).arg(i);
+        if (error)
+            *error = QStringLiteral("Invalid UTF-8 (%1) at byte offset %2.")
+                         .arg(QLatin1String(what))
+                         .arg(i);
         return false;
     };
     while (i < n) {
@@ -53,12 +65,17 @@ bool isStrictUtf8(QByteArrayView bytes, QString *error) {
             continue;
         }
         const int len = sequenceLength(p[i]);
-        if (len == 0) return fail(p[i] >= 0x80 && p[i] <= 0xBF ? "unexpected continuation byte" : "invalid lead byte");
-        if (i + len > n) return fail("truncated sequence");
+        if (len == 0)
+            return fail(p[i] >= 0x80 && p[i] <= 0xBF ? "unexpected continuation byte"
+                                                     : "invalid lead byte");
+        if (i + len > n)
+            return fail("truncated sequence");
         const auto [lo, hi] = secondByteRange(p[i]);
-        if (p[i + 1] < lo || p[i + 1] > hi) return fail("overlong form, surrogate or out-of-range code point");
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return fail("overlong form, surrogate or out-of-range code point");
         for (int k = 2; k < len; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return fail("missing continuation byte");
+            if ((p[i + k] & 0xC0) != 0x80)
+                return fail("missing continuation byte");
         i += len;
     }
     return true;
@@ -66,7 +83,8 @@ bool isStrictUtf8(QByteArrayView bytes, QString *error) {
 
 QJsonValue parseStrictJson(QByteArrayView bytes) {
     QString utf8Error;
-    if (!isStrictUtf8(bytes, &utf8Error)) throw FormatError(utf8Error);
+    if (!isStrictUtf8(bytes, &utf8Error))
+        throw FormatError(utf8Error);
     // QJsonDocument holds only objects and arrays: wrap the text in a list so that
     // any single JSON value parses, then unwrap it. A text that is not exactly one
     // value ("", "1,2") leaves a list of another length.
@@ -77,28 +95,35 @@ QJsonValue parseStrictJson(QByteArrayView bytes) {
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         const int offset = std::max(0, parseError.offset - 1);
-        throw FormatError(QStringLiteral("Invalid JSON: %1 at offset %2.").arg(parseError.errorString()).arg(offset));
+        throw FormatError(QStringLiteral("Invalid JSON: %1 at offset %2.")
+                              .arg(parseError.errorString())
+                              .arg(offset));
     }
     const QJsonArray list = document.array();
     if (list.size() != 1)
-        throw FormatError(list.isEmpty() ? QStringLiteral("Invalid JSON: unexpected end of input at offset 0.")
-                                         : QStringLiteral("Invalid JSON: more than one value."));
+        throw FormatError(list.isEmpty()
+                              ? QStringLiteral("Invalid JSON: unexpected end of input at offset 0.")
+                              : QStringLiteral("Invalid JSON: more than one value."));
     return list.at(0);
 }
 
 qint64 toTruncatedInteger(const QJsonValue &number) {
     const QVariant variant = number.toVariant();
-    if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
     const double d = std::trunc(number.toDouble());
     // Integral values beyond the 64-bit range saturate; JSON has no NaN or infinity.
-    if (d >= 9223372036854775808.0) return std::numeric_limits<qint64>::max();
-    if (d < -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<qint64>::max();
+    if (d < -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
 }
 
 qint64 requireInteger(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (!value.isDouble()) throw TypeMismatchError(key, QStringLiteral("number"));
+    if (!value.isDouble())
+        throw TypeMismatchError(key, QStringLiteral("number"));
     return toTruncatedInteger(value);
 }
 
@@ -108,14 +133,17 @@ qint64 integerOr(const QJsonObject &object, const QString &key, qint64 fallback)
 
 std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!value.isDouble()) throw TypeMismatchError(key, QStringLiteral("number"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        throw TypeMismatchError(key, QStringLiteral("number"));
     return toTruncatedInteger(value);
 }
 
 QString requireText(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (!value.isString()) throw TypeMismatchError(key, QStringLiteral("string"));
+    if (!value.isString())
+        throw TypeMismatchError(key, QStringLiteral("string"));
     return value.toString();
 }
 
@@ -125,14 +153,17 @@ QString textOr(const QJsonObject &object, const QString &key, const QString &fal
 
 std::optional<QString> optionalText(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!value.isString()) throw TypeMismatchError(key, QStringLiteral("string"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw TypeMismatchError(key, QStringLiteral("string"));
     return value.toString();
 }
 
 std::optional<QString> textIfString(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (!value.isString()) return std::nullopt;
+    if (!value.isString())
+        return std::nullopt;
     return value.toString();
 }
 

@@ -6,13 +6,11 @@ namespace qvn {
 
 namespace {
 
-bool isLineBreak(char32_t c)
-{
+bool isLineBreak(char32_t c) {
     return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029;
 }
 
-bool isInvisible(char32_t c)
-{
+bool isInvisible(char32_t c) {
     // Zero-width non-joiner and joiner shape scripts and emoji; they stay.
     if (c == 0x200C || c == 0x200D)
         return false;
@@ -29,15 +27,14 @@ bool isInvisible(char32_t c)
     return c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
 }
 
-QString visibleCode(char32_t c)
-{
-    return QStringLiteral("[U+%1]").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+QString visibleCode(char32_t c) {
+    return QStringLiteral("[U+%1]").arg(
+        QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 } // namespace
 
-QString displaySafeText(const QString &text, bool multiline)
-{
+QString displaySafeText(const QString &text, bool multiline) {
     QString out;
     out.reserve(text.size());
     const QList<uint> codes = text.toUcs4();

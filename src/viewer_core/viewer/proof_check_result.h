@@ -21,49 +21,45 @@ struct ProofCheckResult {
 namespace ProofCheckLines {
 
 // A freshly opened package, not yet unlocked.
-inline ProofCheckResult fileAwaitingUnlock()
-{
-    return {QStringLiteral("File"), QStringLiteral("unchecked"), QStringLiteral("Unlock the package to check the file.")};
+inline ProofCheckResult fileAwaitingUnlock() {
+    return {QStringLiteral("File"), QStringLiteral("unchecked"),
+            QStringLiteral("Unlock the package to check the file.")};
 }
-inline ProofCheckResult signatureAwaitingUnlock()
-{
+inline ProofCheckResult signatureAwaitingUnlock() {
     return {QStringLiteral("Signature"), QStringLiteral("unchecked"),
             QStringLiteral("Unlock the package to check the signature.")};
 }
 
 // Always the third line; never computed by this viewer.
-inline ProofCheckResult publicRecord()
-{
+inline ProofCheckResult publicRecord() {
     return {QStringLiteral("Public record"), QStringLiteral("unchecked"),
             QStringLiteral("Not checked yet. This does not upload media.")};
 }
 
 // After a wrong password.
-inline ProofCheckResult fileNotUnlocked()
-{
-    return {QStringLiteral("File"), QStringLiteral("unchecked"), QStringLiteral("The package did not unlock.")};
+inline ProofCheckResult fileNotUnlocked() {
+    return {QStringLiteral("File"), QStringLiteral("unchecked"),
+            QStringLiteral("The package did not unlock.")};
 }
-inline ProofCheckResult signatureNotUnlocked()
-{
-    return {QStringLiteral("Signature"), QStringLiteral("unchecked"), QStringLiteral("The package did not unlock.")};
+inline ProofCheckResult signatureNotUnlocked() {
+    return {QStringLiteral("Signature"), QStringLiteral("unchecked"),
+            QStringLiteral("The package did not unlock.")};
 }
 
 // After an unlock whose media did not match the package fingerprint.
-inline ProofCheckResult fileFingerprintMismatch()
-{
+inline ProofCheckResult fileFingerprintMismatch() {
     return {QStringLiteral("File"), QStringLiteral("failed"),
-            QStringLiteral("The unlocked media does not match the fingerprint recorded in this backup.")};
+            QStringLiteral(
+                "The unlocked media does not match the fingerprint recorded in this backup.")};
 }
 
 // The three lines of a freshly opened package, in order.
-inline QList<ProofCheckResult> initialLines()
-{
+inline QList<ProofCheckResult> initialLines() {
     return {fileAwaitingUnlock(), signatureAwaitingUnlock(), publicRecord()};
 }
 
 // The three lines after a wrong password, in order.
-inline QList<ProofCheckResult> notUnlockedLines()
-{
+inline QList<ProofCheckResult> notUnlockedLines() {
     return {fileNotUnlocked(), signatureNotUnlocked(), publicRecord()};
 }
 

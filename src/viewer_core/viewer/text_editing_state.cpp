@@ -4,8 +4,7 @@
 
 namespace qvn {
 
-void TextEditingState::setText(const QString &text)
-{
+void TextEditingState::setText(const QString &text) {
     if (text == m_text)
         return;
     m_text = text;
@@ -13,8 +12,7 @@ void TextEditingState::setText(const QString &text)
     setCursorPosition(std::min<int>(m_cursorPosition, int(m_text.size())));
 }
 
-void TextEditingState::setCursorPosition(int position)
-{
+void TextEditingState::setCursorPosition(int position) {
     position = std::clamp(position, 0, int(m_text.size()));
     if (position == m_cursorPosition)
         return;
@@ -22,8 +20,7 @@ void TextEditingState::setCursorPosition(int position)
     emit cursorPositionChanged();
 }
 
-void TextEditingState::clear()
-{
+void TextEditingState::clear() {
     setText(QString());
     setCursorPosition(0);
 }

@@ -11,8 +11,7 @@
 
 namespace qvn {
 
-const ViewerRoute *ViewerRouter::find(const QString &path) const
-{
+const ViewerRoute *ViewerRouter::find(const QString &path) const {
     for (const ViewerRoute &route : routes) {
         if (route.path == path)
             return &route;
@@ -20,8 +19,7 @@ const ViewerRoute *ViewerRouter::find(const QString &path) const
     return nullptr;
 }
 
-ViewerRouter buildViewerRouter(ViewerSession &session, ViewerFileActions files)
-{
+ViewerRouter buildViewerRouter(ViewerSession &session, ViewerFileActions files) {
     ViewerRouter router;
     router.initialLocation = QStringLiteral("/");
     ViewerSession *s = &session;
@@ -29,8 +27,7 @@ ViewerRouter buildViewerRouter(ViewerSession &session, ViewerFileActions files)
     return router;
 }
 
-void installViewerTheme()
-{
+void installViewerTheme() {
     static bool installed = false;
     if (installed)
         return;
@@ -46,26 +43,21 @@ void installViewerTheme()
     QGuiApplication::setFont(font);
 }
 
-void prepareViewerEngine(QQmlApplicationEngine &engine)
-{
+void prepareViewerEngine(QQmlApplicationEngine &engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 ViewerApp::ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *parent)
-    : QObject(parent), m_session(&session), m_files(std::move(files))
-{
-}
+    : QObject(parent), m_session(&session), m_files(std::move(files)) {}
 
-ViewerApp::~ViewerApp()
-{
+ViewerApp::~ViewerApp() {
     // The state lets go of its player before the views that show it go.
     if (m_state)
         m_state->dispose();
     m_engine.reset();
 }
 
-ViewerAppConfig ViewerApp::build() const
-{
+ViewerAppConfig ViewerApp::build() const {
     ViewerAppConfig config;
     config.title = QString::fromLatin1(title);
     config.theme = AppTheme::dark();
@@ -74,8 +66,7 @@ ViewerAppConfig ViewerApp::build() const
     return config;
 }
 
-QQuickWindow *ViewerApp::start(bool show)
-{
+QQuickWindow *ViewerApp::start(bool show) {
     if (m_engine)
         return window();
     installViewerTheme();
@@ -98,8 +89,7 @@ QQuickWindow *ViewerApp::start(bool show)
     return w;
 }
 
-QQuickWindow *ViewerApp::window() const
-{
+QQuickWindow *ViewerApp::window() const {
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());

@@ -75,7 +75,7 @@ public:
 private:
     ViewerSession *m_session;
     ViewerFileActions m_files;
-    std::unique_ptr<ViewerHomeState> m_state;      // outlives the views
+    std::unique_ptr<ViewerHomeState> m_state;        // outlives the views
     std::unique_ptr<QQmlApplicationEngine> m_engine; // destroyed first
 };
 

@@ -4,13 +4,16 @@
 
 namespace qvn {
 
-ViewerFileActions ViewerFileActions::hostBridge()
-{
+ViewerFileActions ViewerFileActions::hostBridge() {
     ViewerFileActions actions;
     actions.pickProofPackage = [] { return ViewerFileBridge::pickProofPackage(); };
-    actions.chooseSavePath = [](QString name) { return ViewerFileBridge::chooseSavePath(std::move(name)); };
+    actions.chooseSavePath = [](QString name) {
+        return ViewerFileBridge::chooseSavePath(std::move(name));
+    };
     actions.pendingOpenPath = [] { return ViewerFileBridge::pendingOpenPath(); };
-    actions.listenForOpens = [](OpenHandler onOpen) { ViewerFileBridge::listenForOpens(std::move(onOpen)); };
+    actions.listenForOpens = [](OpenHandler onOpen) {
+        ViewerFileBridge::listenForOpens(std::move(onOpen));
+    };
     return actions;
 }
 

@@ -23,8 +23,7 @@ namespace {
 const QString checkingText = QStringLiteral("Checking against its Quorvane record…");
 
 // The top-level report of a failure that ends a user action.
-QCoro::Task<> reportFailures(QCoro::Task<> task, QString action)
-{
+QCoro::Task<> reportFailures(QCoro::Task<> task, QString action) {
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
@@ -35,8 +34,7 @@ QCoro::Task<> reportFailures(QCoro::Task<> task, QString action)
 }
 
 // Stops a player and lets it go without waiting; it reports nothing more.
-void disposePlayer(QMediaPlayer *player, QObject *listener)
-{
+void disposePlayer(QMediaPlayer *player, QObject *listener) {
     if (!player)
         return;
     player->disconnect(listener);
@@ -50,43 +48,38 @@ void disposePlayer(QMediaPlayer *player, QObject *listener)
 } // namespace
 
 ViewerHome::ViewerHome(ViewerSession &session, ViewerFileActions files)
-    : m_session(&session), m_files(std::move(files))
-{
-}
+    : m_session(&session), m_files(std::move(files)) {}
 
-std::unique_ptr<ViewerHomeState> ViewerHome::createState() const
-{
+std::unique_ptr<ViewerHomeState> ViewerHome::createState() const {
     return std::make_unique<ViewerHomeState>(*m_session, m_files);
 }
 
 ViewerHomeState::ViewerHomeState(ViewerSession &session, ViewerFileActions files, QObject *parent)
-    : QObject(parent), m_session(&session), m_files(std::move(files)), m_passwordField(new TextEditingState(this))
-{
+    : QObject(parent), m_session(&session), m_files(std::move(files)),
+      m_passwordField(new TextEditingState(this)) {
     connect(m_session, &ViewerSession::progressChanged, this, &ViewerHomeState::_onProgress);
 }
 
-ViewerHomeState::~ViewerHomeState()
-{
+ViewerHomeState::~ViewerHomeState() {
     dispose();
 }
 
-void ViewerHomeState::initState()
-{
+void ViewerHomeState::initState() {
     if (m_attached || m_disposed)
         return;
     m_attached = true;
     connect(m_session, &ViewerSession::changed, this, &ViewerHomeState::_onSession);
     if (m_files.listenForOpens) {
         ViewerSession *session = m_session;
-        m_files.listenForOpens([session](QString path) { return session->openPackage(std::move(path)); });
+        m_files.listenForOpens(
+            [session](QString path) { return session->openPackage(std::move(path)); });
     }
     if (m_files.pendingOpenPath)
         _runDetached(_openPendingPath(), "open the package the desktop asked for");
     _rebuild();
 }
 
-QCoro::Task<> ViewerHomeState::_openPendingPath()
-{
+QCoro::Task<> ViewerHomeState::_openPendingPath() {
     QPointer<ViewerHomeState> self(this);
     const std::optional<QString> path = co_await m_files.pendingOpenPath();
     if (!self || !self->m_attached || !path || path->isEmpty())
@@ -94,8 +87,7 @@ QCoro::Task<> ViewerHomeState::_openPendingPath()
     _runDetached(m_session->openPackage(*path), "open the package the desktop asked for");
 }
 
-void ViewerHomeState::dispose()
-{
+void ViewerHomeState::dispose() {
     if (m_disposed)
         return;
     m_disposed = true;
@@ -104,81 +96,67 @@ void ViewerHomeState::dispose()
     disconnect(m_session, nullptr, this, nullptr);
 }
 
-void ViewerHomeState::_runDetached(QCoro::Task<> task, const char *action)
-{
+void ViewerHomeState::_runDetached(QCoro::Task<> task, const char *action) {
     reportFailures(std::move(task), QString::fromLatin1(action));
 }
 
 // ---- what the views read -------------------------------------------------
 
-ViewerScreen ViewerHomeState::screen() const
-{
+ViewerScreen ViewerHomeState::screen() const {
     return m_lastScreen.value_or(viewerScreenFor(*m_session));
 }
 
-bool ViewerHomeState::busy() const
-{
+bool ViewerHomeState::busy() const {
     return m_session->busy();
 }
 
-QString ViewerHomeState::fingerprint() const
-{
+QString ViewerHomeState::fingerprint() const {
     const auto &preview = m_session->preview();
     return preview ? displaySafeText(preview->fingerprint) : QString();
 }
 
-QString ViewerHomeState::unlockLabel() const
-{
+QString ViewerHomeState::unlockLabel() const {
     return busy() ? checkingText : QStringLiteral("Unlock");
 }
 
-QString ViewerHomeState::dropZoneStatus() const
-{
+QString ViewerHomeState::dropZoneStatus() const {
     return busy() ? checkingText : QStringLiteral("SHA-256 · READY");
 }
 
-QString ViewerHomeState::errorText() const
-{
+QString ViewerHomeState::errorText() const {
     const auto &error = m_session->error();
     return error ? displaySafeText(*error, true) : QString();
 }
 
-bool ViewerHomeState::hasError() const
-{
+bool ViewerHomeState::hasError() const {
     return m_session->error().has_value();
 }
 
-QString ViewerHomeState::slowUnlockNotice() const
-{
+QString ViewerHomeState::slowUnlockNotice() const {
     const auto &preview = m_session->preview();
     if (preview && preview->container.meta().kdf.iterations > slowUnlockIterations)
         return QStringLiteral("This package asks for an unusually slow unlock.");
     return {};
 }
 
-bool ViewerHomeState::cancelVisible() const
-{
+bool ViewerHomeState::cancelVisible() const {
     return busy() && m_unlocksRunning > 0;
 }
 
-bool ViewerHomeState::progressVisible() const
-{
+bool ViewerHomeState::progressVisible() const {
     const auto &preview = m_session->preview();
     return cancelVisible() && preview && preview->length > progressBarMediaBytes;
 }
 
-qreal ViewerHomeState::progress() const
-{
+qreal ViewerHomeState::progress() const {
     return m_progress;
 }
 
-QString ViewerHomeState::checkLineText(const ProofCheckResult &line)
-{
+QString ViewerHomeState::checkLineText(const ProofCheckResult &line) {
     return line.name + QStringLiteral(" — ") + line.status + QStringLiteral(". ") + line.detail;
 }
 
-QVariantList ViewerHomeState::visibleChecks() const
-{
+QVariantList ViewerHomeState::visibleChecks() const {
     QVariantList lines;
     for (const ProofCheckResult &line : m_session->checks()) {
         if (line.name == QLatin1String("Public record"))
@@ -193,37 +171,31 @@ QVariantList ViewerHomeState::visibleChecks() const
     return lines;
 }
 
-QString ViewerHomeState::detailsEyebrow() const
-{
+QString ViewerHomeState::detailsEyebrow() const {
     return checkingText.toUpper();
 }
 
-QString ViewerHomeState::productJoiner(const QString &label)
-{
+QString ViewerHomeState::productJoiner(const QString &label) {
     return label.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(" — ");
 }
 
 // ---- media panel ----------------------------------------------------------
 
-bool ViewerHomeState::hasMedia() const
-{
+bool ViewerHomeState::hasMedia() const {
     return m_session->verifiedMedia().has_value();
 }
 
-QString ViewerHomeState::mediaTitle() const
-{
+QString ViewerHomeState::mediaTitle() const {
     const auto &media = m_session->verifiedMedia();
     return media ? displaySafeText(media->title) : QString();
 }
 
-QString ViewerHomeState::mediaDescription() const
-{
+QString ViewerHomeState::mediaDescription() const {
     const auto &media = m_session->verifiedMedia();
     return media ? displaySafeText(media->description, true) : QString();
 }
 
-QString ViewerHomeState::mediaKindFor(const QString &mime)
-{
+QString ViewerHomeState::mediaKindFor(const QString &mime) {
     if (mime.startsWith(QLatin1String("image/")))
         return QStringLiteral("image");
     if (mime.startsWith(QLatin1String("video/")))
@@ -233,20 +205,17 @@ QString ViewerHomeState::mediaKindFor(const QString &mime)
     return QStringLiteral("other");
 }
 
-QString ViewerHomeState::mediaKind() const
-{
+QString ViewerHomeState::mediaKind() const {
     const auto &media = m_session->verifiedMedia();
     return media ? mediaKindFor(media->preview.mime) : QString();
 }
 
-QString ViewerHomeState::mediaSource() const
-{
+QString ViewerHomeState::mediaSource() const {
     const auto &media = m_session->verifiedMedia();
     return media ? QUrl::fromLocalFile(media->path).toString() : QString();
 }
 
-QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide)
-{
+QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide) {
     if (natural.isEmpty())
         return QSize(maxSide, maxSide);
     if (natural.width() <= maxSide && natural.height() <= maxSide)
@@ -254,8 +223,7 @@ QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide)
     return natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QSize ViewerHomeState::imageDecodeSize() const
-{
+QSize ViewerHomeState::imageDecodeSize() const {
     const auto &media = m_session->verifiedMedia();
     if (!media || mediaKindFor(media->preview.mime) != QLatin1String("image"))
         return {};
@@ -264,93 +232,93 @@ QSize ViewerHomeState::imageDecodeSize() const
     return m_imageSizeCache->second;
 }
 
-QString ViewerHomeState::unsupportedMediaText() const
-{
-    return QStringLiteral("This viewer does not play this file type. Save the verified media to open it in another app.");
+QString ViewerHomeState::unsupportedMediaText() const {
+    return QStringLiteral("This viewer does not play this file type. Save the verified media to "
+                          "open it in another app.");
 }
 
-QObject *ViewerHomeState::playerObject() const
-{
+QObject *ViewerHomeState::playerObject() const {
     return m_player.data();
 }
 
-bool ViewerHomeState::showVideo() const
-{
+bool ViewerHomeState::showVideo() const {
     return playerInitialised() && mediaKind() == QLatin1String("video");
 }
 
-bool ViewerHomeState::showPlayingAudio() const
-{
+bool ViewerHomeState::showPlayingAudio() const {
     return playerInitialised() && mediaKind() == QLatin1String("audio");
 }
 
-qreal ViewerHomeState::videoAspect() const
-{
+qreal ViewerHomeState::videoAspect() const {
     return m_playerAspect > 0 ? m_playerAspect : 16.0 / 9.0;
 }
 
 // ---- style functions ------------------------------------------------------
 
-TextStyle ViewerHomeState::_mono(qreal size, const QColor &color, qreal spacing)
-{
+TextStyle ViewerHomeState::_mono(qreal size, const QColor &color, qreal spacing) {
     return AppTextStyles::monoSm(color).withSize(size).withLetterSpacing(spacing);
 }
 
-TextStyle ViewerHomeState::_body(qreal size, const QColor &color)
-{
+TextStyle ViewerHomeState::_body(qreal size, const QColor &color) {
     return AppTextStyles::bodyMd(color).withSize(size).withLineHeight(1.55);
 }
 
-TextStyle ViewerHomeState::_strong(qreal size)
-{
+TextStyle ViewerHomeState::_strong(qreal size) {
     return AppTextStyles::bodyMd(Qt::white).withSize(size).withWeight(600).withLineHeight(1.4);
 }
 
-TextStyle ViewerHomeState::_headlineStyle()
-{
-    return AppTextStyles::bodyLg().withSize(36).withLineHeight(1.12).withWeight(700).withLetterSpacing(-0.7);
+TextStyle ViewerHomeState::_headlineStyle() {
+    return AppTextStyles::bodyLg()
+        .withSize(36)
+        .withLineHeight(1.12)
+        .withWeight(700)
+        .withLetterSpacing(-0.7);
 }
 
-TextStyle ViewerHomeState::_primaryLabelStyle()
-{
+TextStyle ViewerHomeState::_primaryLabelStyle() {
     return AppTextStyles::bodyMd(Qt::white).withSize(15).withWeight(700);
 }
 
 // ---- actions --------------------------------------------------------------
 
-void ViewerHomeState::choosePackage() { _runDetached(_choosePackage(), "open the chosen package"); }
-void ViewerHomeState::unlock() { _runDetached(_unlock(), "unlock the package"); }
-void ViewerHomeState::save() { _runDetached(_save(), "save the verified media"); }
-void ViewerHomeState::done() { _runDetached(_done(), "finish with the package"); }
-void ViewerHomeState::cancelUnlock() { m_session->cancelUnlock(); }
+void ViewerHomeState::choosePackage() {
+    _runDetached(_choosePackage(), "open the chosen package");
+}
+void ViewerHomeState::unlock() {
+    _runDetached(_unlock(), "unlock the package");
+}
+void ViewerHomeState::save() {
+    _runDetached(_save(), "save the verified media");
+}
+void ViewerHomeState::done() {
+    _runDetached(_done(), "finish with the package");
+}
+void ViewerHomeState::cancelUnlock() {
+    m_session->cancelUnlock();
+}
 
-void ViewerHomeState::play()
-{
+void ViewerHomeState::play() {
     const auto &media = m_session->verifiedMedia();
     if (media)
         _play(media->path, media->preview.mime);
 }
 
-void ViewerHomeState::toggleHowChecking()
-{
+void ViewerHomeState::toggleHowChecking() {
     m_showHowChecking = !m_showHowChecking;
     _rebuild();
 }
 
-void ViewerHomeState::toggleChangedMeaning()
-{
+void ViewerHomeState::toggleChangedMeaning() {
     m_showChangedMeaning = !m_showChangedMeaning;
     _rebuild();
 }
 
-void ViewerHomeState::toggleHowToCreate()
-{
+void ViewerHomeState::toggleHowToCreate() {
     m_showHowToCreate = !m_showHowToCreate;
     _rebuild();
 }
 
-QCoro::Task<> ViewerHomeState::_choosePackage()
-{
+QCoro::Task<> ViewerHomeState::_choosePackage() {
     QPointer<ViewerHomeState> self(this);
     ViewerSession *session = m_session;
     const std::optional<QString> path = co_await m_files.pickProofPackage();
@@ -361,8 +329,7 @@ QCoro::Task<> ViewerHomeState::_choosePackage()
     co_await session->openPackage(*path);
 }
 
-QCoro::Task<> ViewerHomeState::_unlock()
-{
+QCoro::Task<> ViewerHomeState::_unlock() {
     QPointer<ViewerHomeState> self(this);
     ++m_unlocksRunning;
     const auto finished = qScopeGuard([self] {
@@ -375,8 +342,7 @@ QCoro::Task<> ViewerHomeState::_unlock()
     co_await m_session->unlock(m_passwordField->text());
 }
 
-void ViewerHomeState::_onProgress()
-{
+void ViewerHomeState::_onProgress() {
     const qint64 total = m_session->progressTotal();
     const qreal value = total > 0 ? qreal(m_session->progressDone()) / qreal(total) : 0.0;
     if (qFuzzyCompare(value + 1, m_progress + 1))
@@ -385,8 +351,7 @@ void ViewerHomeState::_onProgress()
     emit progressChanged();
 }
 
-QCoro::Task<> ViewerHomeState::_save()
-{
+QCoro::Task<> ViewerHomeState::_save() {
     ViewerSession *session = m_session;
     const auto &media = session->verifiedMedia();
     if (!media)
@@ -397,8 +362,7 @@ QCoro::Task<> ViewerHomeState::_save()
     co_await session->saveVerifiedMedia(*destination);
 }
 
-QCoro::Task<> ViewerHomeState::_done()
-{
+QCoro::Task<> ViewerHomeState::_done() {
     QPointer<ViewerHomeState> self(this);
     ViewerSession *session = m_session;
     m_passwordField->clear();
@@ -410,8 +374,7 @@ QCoro::Task<> ViewerHomeState::_done()
 
 // ---- session listener and rebuild -----------------------------------------
 
-void ViewerHomeState::_onSession()
-{
+void ViewerHomeState::_onSession() {
     const auto &media = m_session->verifiedMedia();
     const std::optional<QString> path = media ? std::optional<QString>(media->path) : std::nullopt;
     if (path != m_playerPath)
@@ -420,8 +383,7 @@ void ViewerHomeState::_onSession()
         _rebuild();
 }
 
-void ViewerHomeState::_rebuild()
-{
+void ViewerHomeState::_rebuild() {
     const ViewerScreen next = viewerScreenFor(*m_session);
     if (m_lastScreen && *m_lastScreen != next)
         emit scrollToTop();
@@ -431,8 +393,7 @@ void ViewerHomeState::_rebuild()
 
 // ---- player ---------------------------------------------------------------
 
-void ViewerHomeState::_releasePlayer()
-{
+void ViewerHomeState::_releasePlayer() {
     QMediaPlayer *player = m_player.data();
     m_player = nullptr;
     m_playerPath.reset();
@@ -441,8 +402,7 @@ void ViewerHomeState::_releasePlayer()
     disposePlayer(player, this);
 }
 
-void ViewerHomeState::_play(const QString &path, const QString &mime)
-{
+void ViewerHomeState::_play(const QString &path, const QString &mime) {
     const QString kind = mediaKindFor(mime);
     if (kind != QLatin1String("video") && kind != QLatin1String("audio"))
         return;
@@ -451,13 +411,16 @@ void ViewerHomeState::_play(const QString &path, const QString &mime)
     player->setAudioOutput(new QAudioOutput(player));
     m_player = player;
     m_playerPath = path;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player] { _onPlayerStatus(player); });
-    connect(player, &QMediaPlayer::metaDataChanged, this, [this, player] { _onPlayerPicture(player); });
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, player] { _onPlayerStatus(player); });
+    connect(player, &QMediaPlayer::metaDataChanged, this,
+            [this, player] { _onPlayerPicture(player); });
     connect(player, &QMediaPlayer::videoOutputChanged, this, [this, player] {
         // Queued: the sink announces a new size while it still holds its lock.
         if (QVideoSink *sink = player->videoSink())
-            connect(sink, &QVideoSink::videoSizeChanged, this, [this, player] { _onPlayerPicture(player); },
-                    Qt::QueuedConnection);
+            connect(
+                sink, &QVideoSink::videoSizeChanged, this,
+                [this, player] { _onPlayerPicture(player); }, Qt::QueuedConnection);
     });
     // The views attach their picture sink on this rebuild, before the media
     // is loaded: the sink is never swapped on a running pipeline.
@@ -466,11 +429,11 @@ void ViewerHomeState::_play(const QString &path, const QString &mime)
     player->setSource(QUrl::fromLocalFile(path));
 }
 
-void ViewerHomeState::_onPlayerStatus(QMediaPlayer *player)
-{
+void ViewerHomeState::_onPlayerStatus(QMediaPlayer *player) {
     const QMediaPlayer::MediaStatus status = player->mediaStatus();
-    const bool initialised = status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
-        || status == QMediaPlayer::BufferedMedia;
+    const bool initialised = status == QMediaPlayer::LoadedMedia ||
+                             status == QMediaPlayer::BufferingMedia ||
+                             status == QMediaPlayer::BufferedMedia;
     if (!initialised || (player == m_player && m_playerInitialised))
         return;
     if (player != m_player || !m_attached) {
@@ -483,8 +446,7 @@ void ViewerHomeState::_onPlayerStatus(QMediaPlayer *player)
     player->play();
 }
 
-void ViewerHomeState::_onPlayerPicture(QMediaPlayer *player)
-{
+void ViewerHomeState::_onPlayerPicture(QMediaPlayer *player) {
     if (player != m_player)
         return;
     QSize size = player->videoSink() ? player->videoSink()->videoSize() : QSize();

@@ -19,8 +19,6 @@
 #include <memory>
 #include <optional>
 
-
-
 namespace qvn {
 
 class ViewerSession;
@@ -151,7 +149,8 @@ public:
     static QString checkLineText(const ProofCheckResult &line);
 
     // Style functions of the screen (each returns a new style).
-    static TextStyle _mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8), qreal spacing = 0.9);
+    static TextStyle _mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8),
+                           qreal spacing = 0.9);
     static TextStyle _body(qreal size, const QColor &color = QColor::fromRgba(0xFFC8D0DC));
     static TextStyle _strong(qreal size);
     static TextStyle _headlineStyle();

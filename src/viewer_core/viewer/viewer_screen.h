@@ -13,7 +13,14 @@ namespace qvn {
 class ViewerSession;
 
 // The six contents of the one viewer screen, in this order.
-enum class ViewerScreen { welcome = 0, unlock = 1, match = 2, changed = 3, notFound = 4, details = 5 };
+enum class ViewerScreen {
+    welcome = 0,
+    unlock = 1,
+    match = 2,
+    changed = 3,
+    notFound = 4,
+    details = 5
+};
 
 // "ViewerScreen." followed by the value's name.
 QString toString(ViewerScreen screen);
@@ -22,7 +29,7 @@ QString toString(ViewerScreen screen);
 ViewerScreen viewerScreenFor(const ViewerSession &session);
 
 // The same rule over the four fields it reads.
-ViewerScreen viewerScreenFor(bool hasPreview, bool hasVerifiedMedia, const QList<ProofCheckResult> &checks,
-                             bool hasError);
+ViewerScreen viewerScreenFor(bool hasPreview, bool hasVerifiedMedia,
+                             const QList<ProofCheckResult> &checks, bool hasError);
 
 } // namespace qvn

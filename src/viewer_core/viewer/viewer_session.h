@@ -26,7 +26,8 @@ namespace qvn {
 class ViewerSession : public QObject {
     Q_OBJECT
 public:
-    explicit ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent = nullptr);
+    explicit ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer,
+                           QObject *parent = nullptr);
     ~ViewerSession() override;
 
     const ProofPackageRestorer &restorer() const { return *m_restorer; }
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-std::unique_ptr<ViewerSession> buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer);
+std::unique_ptr<ViewerSession>
+buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer);
 
 } // namespace qvn

@@ -59,7 +59,8 @@ public:
     QVariantMap bodyText() const;
 
     // The screen's style functions; an invalid colour or spacing means the default.
-    Q_INVOKABLE QVariantMap mono(qreal size, const QVariant &color = {}, const QVariant &spacing = {}) const;
+    Q_INVOKABLE QVariantMap mono(qreal size, const QVariant &color = {},
+                                 const QVariant &spacing = {}) const;
     Q_INVOKABLE QVariantMap body(qreal size, const QVariant &color = {}) const;
     Q_INVOKABLE QVariantMap strong(qreal size) const;
     Q_INVOKABLE QVariantMap headline() const;

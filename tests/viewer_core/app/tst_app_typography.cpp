@@ -12,7 +12,9 @@ Q_DECLARE_METATYPE(qvn::TextStyle)
 
 namespace {
 
-QColor white(qreal opacity) { return AppTextStyles::whiteAt(opacity); }
+QColor white(qreal opacity) {
+    return AppTextStyles::whiteAt(opacity);
+}
 
 } // namespace
 
@@ -27,8 +29,7 @@ private slots:
     void bundledFontsServeTheFamilies();
 };
 
-void TestAppTypography::styles_data()
-{
+void TestAppTypography::styles_data() {
     QTest::addColumn<TextStyle>("style");
     QTest::addColumn<QString>("family");
     QTest::addColumn<qreal>("size");
@@ -37,21 +38,25 @@ void TestAppTypography::styles_data()
     QTest::addColumn<qreal>("spacing");
     QTest::addColumn<QColor>("color");
 
-    QTest::newRow("bodyLg") << AppTextStyles::bodyLg() << "Inter" << 24.0 << 800 << 1.2 << 0.2 << white(1);
-    QTest::newRow("bodyMd") << AppTextStyles::bodyMd() << "Inter" << 17.0 << 600 << 1.4 << 0.1 << white(1);
-    QTest::newRow("bodyMd coloured") << AppTextStyles::bodyMd(QColor::fromRgba(0xFFC8D0DC)) << "Inter" << 17.0
-                                     << 600 << 1.4 << 0.1 << QColor::fromRgba(0xFFC8D0DC);
-    QTest::newRow("bodySm") << AppTextStyles::bodySm() << "Inter" << 14.0 << 500 << 1.45 << 0.05 << white(0.90);
+    QTest::newRow("bodyLg") << AppTextStyles::bodyLg() << "Inter" << 24.0 << 800 << 1.2 << 0.2
+                            << white(1);
+    QTest::newRow("bodyMd") << AppTextStyles::bodyMd() << "Inter" << 17.0 << 600 << 1.4 << 0.1
+                            << white(1);
+    QTest::newRow("bodyMd coloured")
+        << AppTextStyles::bodyMd(QColor::fromRgba(0xFFC8D0DC)) << "Inter" << 17.0 << 600 << 1.4
+        << 0.1 << QColor::fromRgba(0xFFC8D0DC);
+    QTest::newRow("bodySm") << AppTextStyles::bodySm() << "Inter" << 14.0 << 500 << 1.45 << 0.05
+                            << white(0.90);
     QTest::newRow("monoMd") << AppTextStyles::monoMd() << "Space Mono" << 13.0 << 600 << 1.25 << 0.6
                             << white(0.88);
     QTest::newRow("monoSm") << AppTextStyles::monoSm() << "Space Mono" << 10.5 << 400 << 1.25 << 0.2
                             << white(0.80);
-    QTest::newRow("monoSm coloured") << AppTextStyles::monoSm(QColor::fromRgba(0xFF39FF14)) << "Space Mono"
-                                     << 10.5 << 400 << 1.25 << 0.2 << QColor::fromRgba(0xFF39FF14);
+    QTest::newRow("monoSm coloured")
+        << AppTextStyles::monoSm(QColor::fromRgba(0xFF39FF14)) << "Space Mono" << 10.5 << 400
+        << 1.25 << 0.2 << QColor::fromRgba(0xFF39FF14);
 }
 
-void TestAppTypography::styles()
-{
+void TestAppTypography::styles() {
     QFETCH(TextStyle, style);
     QFETCH(QString, family);
     QFETCH(qreal, size);
@@ -67,23 +72,22 @@ void TestAppTypography::styles()
     QCOMPARE(style.color.rgba(), color.rgba());
 }
 
-void TestAppTypography::textThemeColours()
-{
+void TestAppTypography::textThemeColours() {
     const TextTheme t = AppTextStyles::textTheme();
     const QRgb display = white(1).rgba();
     const QRgb body = white(0.86).rgba();
-    for (const TextStyle *s : {&t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge,
-                               &t.headlineMedium})
+    for (const TextStyle *s :
+         {&t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge, &t.headlineMedium})
         QCOMPARE(s->color.rgba(), display);
-    for (const TextStyle *s : {&t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge,
-                               &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium, &t.labelSmall})
+    for (const TextStyle *s :
+         {&t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge,
+          &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium, &t.labelSmall})
         QCOMPARE(s->color.rgba(), body);
     QCOMPARE(t.bodyMedium.family, QStringLiteral("Inter"));
     QCOMPARE(t.displayLarge.family, QStringLiteral("Inter"));
 }
 
-void TestAppTypography::colourScheme()
-{
+void TestAppTypography::colourScheme() {
     const AppTheme theme = AppTheme::dark();
     QVERIFY(theme.colorScheme.dark);
     QCOMPARE(theme.scaffoldBackground.rgba(), 0xFF121212u);
@@ -99,8 +103,7 @@ void TestAppTypography::colourScheme()
     QCOMPARE(theme.colorScheme.onBackground.rgba(), 0xFFFFFFFFu);
 }
 
-void TestAppTypography::statusColours()
-{
+void TestAppTypography::statusColours() {
     QCOMPARE(StatusColors::match().rgba(), 0xFF00D26Au);
     QCOMPARE(StatusColors::changed().rgba(), 0xFF9DB4D8u);
     QCOMPARE(StatusColors::notFound().rgba(), 0xFF8E98A8u);
@@ -113,8 +116,7 @@ void TestAppTypography::statusColours()
 }
 
 // The families come from the program's own resources, never from the machine.
-void TestAppTypography::bundledFontsServeTheFamilies()
-{
+void TestAppTypography::bundledFontsServeTheFamilies() {
     QVERIFY(QFile::exists(QStringLiteral(":/qvn/fonts/Inter-OFL.txt")));
     QVERIFY(QFile::exists(QStringLiteral(":/qvn/fonts/SpaceMono-OFL.txt")));
     QFile licence(QStringLiteral(":/qvn/fonts/SpaceMono-OFL.txt"));

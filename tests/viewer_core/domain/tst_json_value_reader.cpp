@@ -50,7 +50,8 @@ private slots:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("2.9") << QByteArray("2.9") << qint64(2);
         QTest::newRow("-2.9") << QByteArray("-2.9") << qint64(-2);
-        QTest::newRow("exact 64-bit") << QByteArray("9007199254740993") << qint64(9007199254740993LL);
+        QTest::newRow("exact 64-bit")
+            << QByteArray("9007199254740993") << qint64(9007199254740993LL);
         QTest::newRow("exponent") << QByteArray("1e3") << qint64(1000);
         QTest::newRow("beyond 64 bits") << QByteArray("1e30") << std::numeric_limits<qint64>::max();
     }

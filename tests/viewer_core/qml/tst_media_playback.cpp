@@ -20,23 +20,21 @@ namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
 
-QString sha256Hex(const QByteArray &bytes)
-{
+QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool openVerified(ViewerHarness &h, const QString &name, const QByteArray &media, const QString &mime)
-{
+bool openVerified(ViewerHarness &h, const QString &name, const QByteArray &media,
+                  const QString &mime) {
     V1SealOptions options;
     options.mime = mime;
     options.title = name;
     options.proof = signedProofRecord(sha256Hex(media), media.size(), mime);
-    return h.choose(h.writeFile(name + ".qvnproof", sealV1(media, options).bytes)) && h.unlockWith(password)
-        && h.session->verifiedMedia();
+    return h.choose(h.writeFile(name + ".qvnproof", sealV1(media, options).bytes)) &&
+           h.unlockWith(password) && h.session->verifiedMedia();
 }
 
-int livePlayers(ViewerHarness &h)
-{
+int livePlayers(ViewerHarness &h) {
     return int(h.home()->findChildren<QMediaPlayer *>().size());
 }
 
@@ -51,11 +49,11 @@ private slots:
     void doneReleasesThePlayer();
 };
 
-void TestMediaPlayback::videoShowsItsPictureAfterPlay()
-{
+void TestMediaPlayback::videoShowsItsPictureAfterPlay() {
     ViewerHarness h;
     QVERIFY(h.start());
-    QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30), QStringLiteral("video/x-msvideo")));
+    QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30),
+                         QStringLiteral("video/x-msvideo")));
     QCOMPARE(h.text("playButton"), QStringLiteral("Play"));
     QVERIFY(!h.item("videoOutput"));
     QVERIFY(!h.home()->player());
@@ -69,8 +67,7 @@ void TestMediaPlayback::videoShowsItsPictureAfterPlay()
     QVERIFY(h.item("mediaArea")->height() <= 320);
 }
 
-void TestMediaPlayback::audioSaysPlayingAudio()
-{
+void TestMediaPlayback::audioSaysPlayingAudio() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1500), QStringLiteral("audio/wav")));
@@ -84,8 +81,7 @@ void TestMediaPlayback::audioSaysPlayingAudio()
     QVERIFY(h.item("playButton")->isEnabled());
 }
 
-void TestMediaPlayback::secondPlayReplacesTheFirst()
-{
+void TestMediaPlayback::secondPlayReplacesTheFirst() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1500), QStringLiteral("audio/wav")));
@@ -101,11 +97,11 @@ void TestMediaPlayback::secondPlayReplacesTheFirst()
     QCOMPARE(h.home()->playerPath(), h.session->verifiedMedia()->path);
 }
 
-void TestMediaPlayback::doneReleasesThePlayer()
-{
+void TestMediaPlayback::doneReleasesThePlayer() {
     ViewerHarness h;
     QVERIFY(h.start());
-    QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30), QStringLiteral("video/x-msvideo")));
+    QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30),
+                         QStringLiteral("video/x-msvideo")));
     QVERIFY(h.click("playButton"));
     QTRY_VERIFY_WITH_TIMEOUT(h.home()->playerInitialised(), 15000);
     QVERIFY(h.click("doneButton"));

@@ -23,13 +23,11 @@ namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
 
-QString sha256Hex(const QByteArray &bytes)
-{
+QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool otherFingerprint)
-{
+QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool otherFingerprint) {
     const QByteArray media = pictureBytes(960, 540, "JPEG");
     V1SealOptions options;
     options.mime = QStringLiteral("image/jpeg");
@@ -41,8 +39,7 @@ QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool o
 }
 
 // Brings the harness to the named screen.
-bool reach(ViewerHarness &h, const QString &screen)
-{
+bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("welcome"))
         return true;
     if (screen == QLatin1String("notFound"))
@@ -65,21 +62,19 @@ private slots:
     void render();
 };
 
-void TestViewerScreenshots::render_data()
-{
+void TestViewerScreenshots::render_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
     for (const char *screen : {"welcome", "unlock", "match", "changed", "notFound", "details"}) {
         for (const QSize size : {QSize(1280, 860), QSize(900, 1000)}) {
-            const QByteArray row = QByteArray(screen) + "-" + QByteArray::number(size.width()) + "x"
-                + QByteArray::number(size.height());
+            const QByteArray row = QByteArray(screen) + "-" + QByteArray::number(size.width()) +
+                                   "x" + QByteArray::number(size.height());
             QTest::newRow(row.constData()) << QString::fromLatin1(screen) << size;
         }
     }
 }
 
-void TestViewerScreenshots::render()
-{
+void TestViewerScreenshots::render() {
     QFETCH(QString, screen);
     QFETCH(QSize, size);
     ViewerHarness h(size);
@@ -94,7 +89,8 @@ void TestViewerScreenshots::render()
     const QString dir = qEnvironmentVariable("QVN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        const QString file = QStringLiteral("%1/%2-%3x%4.png").arg(dir, screen).arg(size.width()).arg(size.height());
+        const QString file =
+            QStringLiteral("%1/%2-%3x%4.png").arg(dir, screen).arg(size.width()).arg(size.height());
         QVERIFY(picture.save(file));
     }
 }

@@ -21,17 +21,18 @@ namespace {
 
 const QString kKeyOneAddress = QStringLiteral("0x7e5f4552091a69125d5dfcb7b8c2659029395bdf");
 const QByteArray kElevens = QByteArray(32, '\x11');
-const QByteArray kKeyOneSignature = QByteArray::fromHex(
-    "625704c33dc9ef0c81f521cfac3a731f33800a8a7a99341b638d8e0c64607a3c"
-    "285d904e2355a2c7da1b4e53673028fcd2de2553f845475df3e191d9c4a874371c");
+const QByteArray kKeyOneSignature =
+    QByteArray::fromHex("625704c33dc9ef0c81f521cfac3a731f33800a8a7a99341b638d8e0c64607a3c"
+                        "285d904e2355a2c7da1b4e53673028fcd2de2553f845475df3e191d9c4a874371c");
 // The order n of the secp256k1 group.
-const QByteArray kGroupOrder = QByteArray::fromHex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
+const QByteArray kGroupOrder =
+    QByteArray::fromHex("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
 
-const QString kSampleSha = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+const QString kSampleSha =
+    QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
 
 // n - x for a 32-byte big-endian x below n.
-QByteArray orderMinus(const QByteArray &x)
-{
+QByteArray orderMinus(const QByteArray &x) {
     QByteArray out(32, '\0');
     int borrow = 0;
     for (int i = 31; i >= 0; --i) {
@@ -42,61 +43,52 @@ QByteArray orderMinus(const QByteArray &x)
     return out;
 }
 
-QByteArray withV(QByteArray signature, int v)
-{
+QByteArray withV(QByteArray signature, int v) {
     signature[64] = char(v);
     return signature;
 }
 
-QByteArray withR(QByteArray signature, const QByteArray &r)
-{
+QByteArray withR(QByteArray signature, const QByteArray &r) {
     return signature.replace(0, 32, r);
 }
 
-QByteArray withS(QByteArray signature, const QByteArray &s)
-{
+QByteArray withS(QByteArray signature, const QByteArray &s) {
     return signature.replace(32, 32, s);
 }
 
-QJsonObject validRecord()
-{
+QJsonObject validRecord() {
     return signedProofRecord(kSampleSha, 1234, QStringLiteral("image/jpeg"));
 }
 
-QJsonObject withMember(QJsonObject map, const QString &key, const QJsonValue &value)
-{
+QJsonObject withMember(QJsonObject map, const QString &key, const QJsonValue &value) {
     map.insert(key, value);
     return map;
 }
 
-QJsonObject withManifestMember(const QJsonObject &record, const QString &key, const QJsonValue &value)
-{
+QJsonObject withManifestMember(const QJsonObject &record, const QString &key,
+                               const QJsonValue &value) {
     return withMember(record, QStringLiteral("manifest"),
                       withMember(record.value(QStringLiteral("manifest")).toObject(), key, value));
 }
 
-QString storedSignature(const QJsonObject &record)
-{
+QString storedSignature(const QJsonObject &record) {
     return record.value(QStringLiteral("owner_signature")).toString();
 }
 
-QJsonObject withSignatureBytes(const QJsonObject &record, const QByteArray &signature)
-{
-    return withMember(record, QStringLiteral("owner_signature"), "0x" + QString::fromLatin1(signature.toHex()));
+QJsonObject withSignatureBytes(const QJsonObject &record, const QByteArray &signature) {
+    return withMember(record, QStringLiteral("owner_signature"),
+                      "0x" + QString::fromLatin1(signature.toHex()));
 }
 
-QByteArray signatureBytes(const QJsonObject &record)
-{
+QByteArray signatureBytes(const QJsonObject &record) {
     return QByteArray::fromHex(storedSignature(record).mid(2).toLatin1());
 }
 
-ProofCheckResult signatureLine(const QString &status, const QString &detail)
-{
+ProofCheckResult signatureLine(const QString &status, const QString &detail) {
     return {QStringLiteral("Signature"), status, detail};
 }
 
-QString describe(const ProofCheckResult &line)
-{
+QString describe(const ProofCheckResult &line) {
     return line.name + " | " + line.status + " | " + line.detail;
 }
 
@@ -107,30 +99,38 @@ class TestProofChecks : public QObject {
 private slots:
     // --- File check -------------------------------------------------------
 
-    void fileCheck_data()
-    {
+    void fileCheck_data() {
         QTest::addColumn<QString>("decrypted");
         QTest::addColumn<QString>("fingerprint");
         QTest::addColumn<QString>("manifest"); // "-" for no proof record
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("detail");
         const QString other = QString(64, u'0');
-        const QString matches = QStringLiteral("Decrypted media matches the fingerprint recorded in this package.");
-        const QString notPackage = QStringLiteral("Decrypted media does not match the fingerprint in the package.");
-        const QString notManifest = QStringLiteral("Decrypted media does not match the signed manifest.");
-        QTest::newRow("no manifest, equal") << kSampleSha << kSampleSha << "-" << "confirmed" << matches;
-        QTest::newRow("all equal") << kSampleSha << kSampleSha << kSampleSha << "confirmed" << matches;
+        const QString matches =
+            QStringLiteral("Decrypted media matches the fingerprint recorded in this package.");
+        const QString notPackage =
+            QStringLiteral("Decrypted media does not match the fingerprint in the package.");
+        const QString notManifest =
+            QStringLiteral("Decrypted media does not match the signed manifest.");
+        QTest::newRow("no manifest, equal") << kSampleSha << kSampleSha << "-"
+                                            << "confirmed" << matches;
+        QTest::newRow("all equal")
+            << kSampleSha << kSampleSha << kSampleSha << "confirmed" << matches;
         QTest::newRow("upper-case fingerprint, spaces")
-            << kSampleSha << " " + kSampleSha.toUpper() + "\n" << "\t" + kSampleSha.toUpper() << "confirmed" << matches;
-        QTest::newRow("package differs") << kSampleSha << other << kSampleSha << "failed" << notPackage;
-        QTest::newRow("package and manifest differ") << kSampleSha << other << other << "failed" << notPackage;
-        QTest::newRow("manifest differs") << kSampleSha << kSampleSha << other << "failed" << notManifest;
-        QTest::newRow("manifest with 0x differs") << kSampleSha << kSampleSha << "0x" + kSampleSha << "failed"
-                                                  << notManifest;
-        QTest::newRow("empty manifest digest differs") << kSampleSha << kSampleSha << "" << "failed" << notManifest;
+            << kSampleSha << " " + kSampleSha.toUpper() + "\n"
+            << "\t" + kSampleSha.toUpper() << "confirmed" << matches;
+        QTest::newRow("package differs")
+            << kSampleSha << other << kSampleSha << "failed" << notPackage;
+        QTest::newRow("package and manifest differ")
+            << kSampleSha << other << other << "failed" << notPackage;
+        QTest::newRow("manifest differs")
+            << kSampleSha << kSampleSha << other << "failed" << notManifest;
+        QTest::newRow("manifest with 0x differs")
+            << kSampleSha << kSampleSha << "0x" + kSampleSha << "failed" << notManifest;
+        QTest::newRow("empty manifest digest differs") << kSampleSha << kSampleSha << ""
+                                                       << "failed" << notManifest;
     }
-    void fileCheck()
-    {
+    void fileCheck() {
         QFETCH(QString, decrypted);
         QFETCH(QString, fingerprint);
         QFETCH(QString, manifest);
@@ -144,47 +144,45 @@ private slots:
 
     // --- Recovery ---------------------------------------------------------
 
-    void signerMatchesIndependentVector()
-    {
+    void signerMatchesIndependentVector() {
         QCOMPARE(addressOf(privateKeyOf(1)), kKeyOneAddress);
         QCOMPARE(personalMessageDigest(kElevens).toHex(),
                  QByteArray("245a48de257ae28de2b11cb8fc02361fe87a20566dc63bec4492c3854b1aae52"));
         QCOMPARE(signPersonalHash(privateKeyOf(1), kElevens).toHex(), kKeyOneSignature.toHex());
     }
 
-    void recoversAddress_data()
-    {
+    void recoversAddress_data() {
         QTest::addColumn<QByteArray>("signature");
         QTest::newRow("v 28") << kKeyOneSignature;
         QTest::newRow("v 1") << withV(kKeyOneSignature, 1);
         // High s with the other parity is the same signature mirrored; it is accepted.
-        QTest::newRow("high s") << withV(withS(kKeyOneSignature, orderMinus(kKeyOneSignature.mid(32, 32))), 27);
-        QTest::newRow("high s, v 0") << withV(withS(kKeyOneSignature, orderMinus(kKeyOneSignature.mid(32, 32))), 0);
+        QTest::newRow("high s") << withV(
+            withS(kKeyOneSignature, orderMinus(kKeyOneSignature.mid(32, 32))), 27);
+        QTest::newRow("high s, v 0")
+            << withV(withS(kKeyOneSignature, orderMinus(kKeyOneSignature.mid(32, 32))), 0);
     }
-    void recoversAddress()
-    {
+    void recoversAddress() {
         QFETCH(QByteArray, signature);
         QCOMPARE(ProofChecks::recoverPersonalAddress(kElevens, signature), kKeyOneAddress);
     }
 
-    void zeroAndTwentySevenAreTheSameId()
-    {
+    void zeroAndTwentySevenAreTheSameId() {
         const QByteArray signature = signPersonalHash(privateKeyOf(0xC0FFEE), kElevens);
         const int v = uchar(signature[64]);
         QCOMPARE(ProofChecks::recoverPersonalAddress(kElevens, withV(signature, v - 27)),
                  ProofChecks::recoverPersonalAddress(kElevens, signature));
-        QCOMPARE(ProofChecks::recoverPersonalAddress(kElevens, signature), addressOf(privateKeyOf(0xC0FFEE)));
+        QCOMPARE(ProofChecks::recoverPersonalAddress(kElevens, signature),
+                 addressOf(privateKeyOf(0xC0FFEE)));
     }
 
-    void otherParityGivesAnotherAddress()
-    {
-        const QString address = ProofChecks::recoverPersonalAddress(kElevens, withV(kKeyOneSignature, 27));
+    void otherParityGivesAnotherAddress() {
+        const QString address =
+            ProofChecks::recoverPersonalAddress(kElevens, withV(kKeyOneSignature, 27));
         QVERIFY(address != kKeyOneAddress);
         QVERIFY(QRegularExpression(QStringLiteral("^0x[0-9a-f]{40}$")).match(address).hasMatch());
     }
 
-    void recoveryFailsWithoutAborting_data()
-    {
+    void recoveryFailsWithoutAborting_data() {
         QTest::addColumn<QByteArray>("signature");
         QTest::newRow("v 29") << withV(kKeyOneSignature, 29);
         QTest::newRow("v 30") << withV(kKeyOneSignature, 30);
@@ -198,16 +196,16 @@ private slots:
         QTest::newRow("r all ones") << withR(kKeyOneSignature, QByteArray(32, '\xff'));
         QTest::newRow("s = n") << withS(kKeyOneSignature, kGroupOrder);
         // x = 5 is not the x-coordinate of a curve point (5^3 + 7 has no square root mod p).
-        QTest::newRow("r not on the curve") << withR(kKeyOneSignature, QByteArray(31, '\0') + '\x05');
+        QTest::newRow("r not on the curve")
+            << withR(kKeyOneSignature, QByteArray(31, '\0') + '\x05');
     }
-    void recoveryFailsWithoutAborting()
-    {
+    void recoveryFailsWithoutAborting() {
         QFETCH(QByteArray, signature);
-        QVERIFY_THROWS_EXCEPTION(CryptoError, ProofChecks::recoverPersonalAddress(kElevens, signature));
+        QVERIFY_THROWS_EXCEPTION(CryptoError,
+                                 ProofChecks::recoverPersonalAddress(kElevens, signature));
     }
 
-    void recoveryRefusesWrongLengths_data()
-    {
+    void recoveryRefusesWrongLengths_data() {
         QTest::addColumn<QByteArray>("hash");
         QTest::addColumn<QByteArray>("signature");
         QTest::addColumn<QString>("message");
@@ -219,8 +217,7 @@ private slots:
         QTest::newRow("signature 64") << kElevens << kKeyOneSignature.left(64) << signatureMessage;
         QTest::newRow("signature 66") << kElevens << kKeyOneSignature + '\0' << signatureMessage;
     }
-    void recoveryRefusesWrongLengths()
-    {
+    void recoveryRefusesWrongLengths() {
         QFETCH(QByteArray, hash);
         QFETCH(QByteArray, signature);
         QFETCH(QString, message);
@@ -232,8 +229,7 @@ private slots:
         }
     }
 
-    void recoveryIdRangeCheckedBeforeLibrary()
-    {
+    void recoveryIdRangeCheckedBeforeLibrary() {
         const QByteArray r = kKeyOneSignature.left(32);
         const QByteArray s = kKeyOneSignature.mid(32, 32);
         QVERIFY_THROWS_EXCEPTION(CryptoError, recoverSecp256k1PublicKey(kElevens, r, s, 4));
@@ -243,17 +239,16 @@ private slots:
 
     // --- Signature check --------------------------------------------------
 
-    void absentWithoutSignature()
-    {
-        const ProofCheckResult absent =
-            signatureLine(QStringLiteral("absent"), QStringLiteral("This package has no owner signature."));
+    void absentWithoutSignature() {
+        const ProofCheckResult absent = signatureLine(
+            QStringLiteral("absent"), QStringLiteral("This package has no owner signature."));
         QCOMPARE(describe(ProofChecks::signature(std::nullopt)), describe(absent));
-        const QJsonObject blank = withMember(validRecord(), QStringLiteral("owner_signature"), QStringLiteral(" \t "));
+        const QJsonObject blank =
+            withMember(validRecord(), QStringLiteral("owner_signature"), QStringLiteral(" \t "));
         QCOMPARE(describe(ProofChecks::signature(ProofRecord::fromJson(blank))), describe(absent));
     }
 
-    void signatureCheck_data()
-    {
+    void signatureCheck_data() {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("detail");
@@ -261,8 +256,10 @@ private slots:
         const QString confirmed = QStringLiteral("confirmed");
         const QString failed = QStringLiteral("failed");
         const QString recovers = "Signature recovers to " + owner + ".";
-        const QString hashMismatch = QStringLiteral("Canonical manifest hash does not match the embedded manifest hash.");
-        const QString notOwner = QStringLiteral("Owner signature does not recover to the manifest owner address.");
+        const QString hashMismatch =
+            QStringLiteral("Canonical manifest hash does not match the embedded manifest hash.");
+        const QString notOwner =
+            QStringLiteral("Owner signature does not recover to the manifest owner address.");
         const QString unchecked = QStringLiteral("Owner signature could not be checked.");
         const QJsonObject valid = validRecord();
         const QString hash = valid.value(QStringLiteral("manifest_hash")).toString();
@@ -273,38 +270,51 @@ private slots:
         const QString ownerSignature = QStringLiteral("owner_signature");
 
         QTest::newRow("valid") << valid << confirmed << recovers;
-        QTest::newRow("hash upper case") << withMember(valid, manifestHash, hash.toUpper()) << confirmed << recovers;
-        QTest::newRow("hash with 0x") << withMember(valid, manifestHash, "0x" + hash) << failed << hashMismatch;
+        QTest::newRow("hash upper case")
+            << withMember(valid, manifestHash, hash.toUpper()) << confirmed << recovers;
+        QTest::newRow("hash with 0x")
+            << withMember(valid, manifestHash, "0x" + hash) << failed << hashMismatch;
         // Trimmed for the comparison, but decoded exactly as stored.
-        QTest::newRow("hash with spaces") << withMember(valid, manifestHash, " " + hash + " ") << failed << unchecked;
-        QTest::newRow("other hash") << withMember(valid, manifestHash, QString(64, u'a')) << failed << hashMismatch;
+        QTest::newRow("hash with spaces")
+            << withMember(valid, manifestHash, " " + hash + " ") << failed << unchecked;
+        QTest::newRow("other hash")
+            << withMember(valid, manifestHash, QString(64, u'a')) << failed << hashMismatch;
         QTest::newRow("manifest changed after signing")
-            << withManifestMember(valid, QStringLiteral("media_len"), 1235) << failed << hashMismatch;
-        QTest::newRow("signature without 0x") << withMember(valid, ownerSignature, signatureHex) << confirmed << recovers;
-        QTest::newRow("signature upper-case digits") << withMember(valid, ownerSignature, "0x" + signatureHex.toUpper())
-                                                     << confirmed << recovers;
-        QTest::newRow("signature with 0X") << withMember(valid, ownerSignature, "0X" + signatureHex) << failed
-                                           << unchecked;
-        QTest::newRow("signature with spaces") << withMember(valid, ownerSignature, " 0x" + signatureHex) << failed
-                                               << unchecked;
-        QTest::newRow("signature odd digits") << withMember(valid, ownerSignature, "0x" + signatureHex + "0")
-                                              << failed << unchecked;
-        QTest::newRow("signature non-hex") << withMember(valid, ownerSignature, "0x" + signatureHex.left(128) + "zz")
-                                           << failed << unchecked;
-        QTest::newRow("signature 64 bytes") << withSignatureBytes(valid, signature.left(64)) << failed << unchecked;
-        QTest::newRow("v as 0 or 1") << withSignatureBytes(valid, withV(signature, v - 27)) << confirmed << recovers;
-        QTest::newRow("v 29") << withSignatureBytes(valid, withV(signature, v + 2)) << failed << unchecked;
-        QTest::newRow("v 31") << withSignatureBytes(valid, withV(signature, 31)) << failed << unchecked;
-        QTest::newRow("r zero") << withSignatureBytes(valid, withR(signature, QByteArray(32, '\0'))) << failed
-                                << unchecked;
-        QTest::newRow("s = n") << withSignatureBytes(valid, withS(signature, kGroupOrder)) << failed << unchecked;
-        QTest::newRow("other parity") << withSignatureBytes(valid, withV(signature, v == 27 ? 28 : 27)) << failed
-                                      << notOwner;
+            << withManifestMember(valid, QStringLiteral("media_len"), 1235) << failed
+            << hashMismatch;
+        QTest::newRow("signature without 0x")
+            << withMember(valid, ownerSignature, signatureHex) << confirmed << recovers;
+        QTest::newRow("signature upper-case digits")
+            << withMember(valid, ownerSignature, "0x" + signatureHex.toUpper()) << confirmed
+            << recovers;
+        QTest::newRow("signature with 0X")
+            << withMember(valid, ownerSignature, "0X" + signatureHex) << failed << unchecked;
+        QTest::newRow("signature with spaces")
+            << withMember(valid, ownerSignature, " 0x" + signatureHex) << failed << unchecked;
+        QTest::newRow("signature odd digits")
+            << withMember(valid, ownerSignature, "0x" + signatureHex + "0") << failed << unchecked;
+        QTest::newRow("signature non-hex")
+            << withMember(valid, ownerSignature, "0x" + signatureHex.left(128) + "zz") << failed
+            << unchecked;
+        QTest::newRow("signature 64 bytes")
+            << withSignatureBytes(valid, signature.left(64)) << failed << unchecked;
+        QTest::newRow("v as 0 or 1")
+            << withSignatureBytes(valid, withV(signature, v - 27)) << confirmed << recovers;
+        QTest::newRow("v 29") << withSignatureBytes(valid, withV(signature, v + 2)) << failed
+                              << unchecked;
+        QTest::newRow("v 31") << withSignatureBytes(valid, withV(signature, 31)) << failed
+                              << unchecked;
+        QTest::newRow("r zero") << withSignatureBytes(valid, withR(signature, QByteArray(32, '\0')))
+                                << failed << unchecked;
+        QTest::newRow("s = n") << withSignatureBytes(valid, withS(signature, kGroupOrder)) << failed
+                               << unchecked;
+        QTest::newRow("other parity")
+            << withSignatureBytes(valid, withV(signature, v == 27 ? 28 : 27)) << failed << notOwner;
         QTest::newRow("manifest not serialisable")
-            << withManifestMember(valid, QStringLiteral("media_sha256"), QStringLiteral("abc")) << failed << unchecked;
+            << withManifestMember(valid, QStringLiteral("media_sha256"), QStringLiteral("abc"))
+            << failed << unchecked;
     }
-    void signatureCheck()
-    {
+    void signatureCheck() {
         QFETCH(QJsonObject, record);
         QFETCH(QString, status);
         QFETCH(QString, detail);
@@ -312,8 +322,7 @@ private slots:
         QCOMPARE(describe(line), describe(signatureLine(status, detail)));
     }
 
-    void ownerAddressForms_data()
-    {
+    void ownerAddressForms_data() {
         QTest::addColumn<QString>("storedOwner");
         const QString owner = testOwnerAddress();
         QTest::newRow("lower case") << owner;
@@ -321,68 +330,71 @@ private slots:
         QTest::newRow("without 0x") << owner.mid(2);
         QTest::newRow("upper case with 0X and spaces") << " 0X" + owner.mid(2).toUpper() + " ";
     }
-    void ownerAddressForms()
-    {
+    void ownerAddressForms() {
         QFETCH(QString, storedOwner);
         SignedRecordFields fields;
         fields.mediaSha256 = kSampleSha;
         fields.mediaLength = 7;
         fields.ownerAddress = storedOwner;
         const QJsonObject record = signedProofRecord(fields);
-        QCOMPARE(record.value("manifest").toObject().value("owner_address").toString(), storedOwner);
+        QCOMPARE(record.value("manifest").toObject().value("owner_address").toString(),
+                 storedOwner);
         const ProofCheckResult line = ProofChecks::signature(ProofRecord::fromJson(record));
         // The detail always names the signer in lower case.
-        QCOMPARE(describe(line), describe(signatureLine(QStringLiteral("confirmed"),
-                                                        "Signature recovers to " + testOwnerAddress() + ".")));
+        QCOMPARE(describe(line),
+                 describe(signatureLine(QStringLiteral("confirmed"),
+                                        "Signature recovers to " + testOwnerAddress() + ".")));
     }
 
-    void validSignatureByAnotherKey()
-    {
+    void validSignatureByAnotherKey() {
         SignedRecordFields fields;
         fields.mediaSha256 = kSampleSha;
         fields.mediaLength = 7;
         fields.privateKey = privateKeyOf(1);
         fields.ownerAddress = testOwnerAddress();
-        const ProofCheckResult line = ProofChecks::signature(ProofRecord::fromJson(signedProofRecord(fields)));
+        const ProofCheckResult line =
+            ProofChecks::signature(ProofRecord::fromJson(signedProofRecord(fields)));
         QCOMPARE(describe(line),
-                 describe(signatureLine(QStringLiteral("failed"),
-                                        QStringLiteral("Owner signature does not recover to the manifest owner address."))));
+                 describe(signatureLine(
+                     QStringLiteral("failed"),
+                     QStringLiteral(
+                         "Owner signature does not recover to the manifest owner address."))));
     }
 
     // --- Golden packages --------------------------------------------------
 
-    void goldenSignatureLines_data()
-    {
+    void goldenSignatureLines_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QJsonObject>("expected");
         const QJsonObject cases =
-            QJsonDocument::fromJson(readFileOrDie(QDir(goldenDir()).filePath("cases.json"))).object();
+            QJsonDocument::fromJson(readFileOrDie(QDir(goldenDir()).filePath("cases.json")))
+                .object();
         for (const QJsonValue &entry : cases.value("cases").toArray()) {
             const QJsonObject c = entry.toObject();
             const QJsonArray checks = c.value("checks").toArray();
             for (const QJsonValue &check : checks) {
                 const QJsonObject line = check.toObject();
                 if (line.value("name") == "Signature" && line.value("status") != "unchecked")
-                    QTest::newRow(qPrintable(c.value("file").toString())) << c.value("file").toString() << line;
+                    QTest::newRow(qPrintable(c.value("file").toString()))
+                        << c.value("file").toString() << line;
             }
         }
     }
-    void goldenSignatureLines()
-    {
+    void goldenSignatureLines() {
         QFETCH(QString, file);
         QFETCH(QJsonObject, expected);
         const ProofPackageRestorer restorer(nullptr);
         const ProofPackagePreview preview = restorer.inspectFile(QDir(goldenDir()).filePath(file));
         const ProofCheckResult line = ProofChecks::signature(preview.record);
-        QCOMPARE(describe(line), describe({expected.value("name").toString(), expected.value("status").toString(),
-                                           expected.value("detail").toString()}));
+        QCOMPARE(describe(line),
+                 describe({expected.value("name").toString(), expected.value("status").toString(),
+                           expected.value("detail").toString()}));
     }
 
 private:
     // The EIP-55 checksum form: a hexadecimal letter is upper case where the
     // matching nibble of the Keccak-256 of the lower-case digits is 8 or more.
-    static QString eip55(const QString &address)
-    {
+    static QString eip55(const QString &address) {
         const QString digits = address.mid(2).toLower();
         const QByteArray digest = keccak256(digits.toLatin1());
         QString mixed = QStringLiteral("0x");

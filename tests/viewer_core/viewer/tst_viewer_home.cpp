@@ -24,8 +24,7 @@ namespace {
 const QString password = QStringLiteral("correct horse battery staple");
 const QString checking = QStringLiteral("Checking against its Quorvane record…");
 
-QString sha256Hex(const QByteArray &bytes)
-{
+QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
@@ -36,8 +35,8 @@ struct Package {
 
 // A version-1 package of a small PNG; with a signed record unless `signedRecord`
 // is false, and with a record naming another fingerprint when `otherFingerprint`.
-Package pngPackage(ViewerHarness &h, const QString &name, bool signedRecord = true, bool otherFingerprint = false)
-{
+Package pngPackage(ViewerHarness &h, const QString &name, bool signedRecord = true,
+                   bool otherFingerprint = false) {
     const QByteArray media = pictureBytes(64, 48);
     V1SealOptions options;
     options.mime = QStringLiteral("image/png");
@@ -50,19 +49,17 @@ Package pngPackage(ViewerHarness &h, const QString &name, bool signedRecord = tr
     return {h.writeFile(name, sealV1(media, options).bytes), media};
 }
 
-QString malformedPackage(ViewerHarness &h)
-{
-    return h.writeFile(QStringLiteral("broken.qvnproof"), QByteArrayLiteral("not a package at all"));
+QString malformedPackage(ViewerHarness &h) {
+    return h.writeFile(QStringLiteral("broken.qvnproof"),
+                       QByteArrayLiteral("not a package at all"));
 }
 
-bool isEnabled(ViewerHarness &h, const char *name)
-{
+bool isEnabled(ViewerHarness &h, const char *name) {
     QQuickItem *item = h.item(QString::fromLatin1(name));
     return item && item->isEnabled();
 }
 
-QStringList texts(ViewerHarness &h, const char *name)
-{
+QStringList texts(ViewerHarness &h, const char *name) {
     QStringList out;
     for (QQuickItem *item : h.items(QString::fromLatin1(name)))
         out << item->property("text").toString();
@@ -99,8 +96,7 @@ private slots:
     void progressBarForLargePackages();
 };
 
-void TestViewerHome::welcomeShowsItsTextsAndControls()
-{
+void TestViewerHome::welcomeShowsItsTextsAndControls() {
     ViewerHarness h;
     QVERIFY(h.start());
     QCOMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
@@ -110,12 +106,19 @@ void TestViewerHome::welcomeShowsItsTextsAndControls()
     QCOMPARE(h.text("toolChoosePackage"), QStringLiteral("Choose .qvnproof…"));
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("FREE VIEWER"));
     QVERIFY(!h.item("eyebrowDot"));
-    QCOMPARE(h.text("headline"), QStringLiteral("What if the file everyone trusts isn't the original?"));
-    QCOMPARE(h.text("welcomeLead"), QStringLiteral("Months later, check a copy against its Quorvane record."));
-    QVERIFY(h.item("welcomeMatchLine")->property("text").toString().contains(QLatin1String("No match:")));
-    QCOMPARE(h.text("disclaimer"),
-             QStringLiteral("The signature shows the record hasn’t been edited since it was signed. It doesn’t "
-                            "identify who the owner is."));
+    QCOMPARE(h.text("headline"),
+             QStringLiteral("What if the file everyone trusts isn't the original?"));
+    QCOMPARE(h.text("welcomeLead"),
+             QStringLiteral("Months later, check a copy against its Quorvane record."));
+    QVERIFY(h.item("welcomeMatchLine")
+                ->property("text")
+                .toString()
+                .contains(QLatin1String("No match:")));
+    QCOMPARE(
+        h.text("disclaimer"),
+        QStringLiteral(
+            "The signature shows the record hasn’t been edited since it was signed. It doesn’t "
+            "identify who the owner is."));
     QCOMPARE(h.text("checkQuorvaneButton"), QStringLiteral("Check a Quorvane"));
     QCOMPARE(h.text("howCheckingWorksLink"), QStringLiteral("How checking works"));
     QCOMPARE(h.text("dropZoneStatus"), QStringLiteral("SHA-256 · READY"));
@@ -123,20 +126,21 @@ void TestViewerHome::welcomeShowsItsTextsAndControls()
     QCOMPARE(h.text("dropZoneSubtitle"), QStringLiteral("Or choose a .qvnproof on your Mac"));
     QCOMPARE(h.text("cardTitle"), QStringLiteral("HOW CHECKING WORKS"));
     QVERIFY(h.item("footerStrip"));
-    QCOMPARE(h.text("footerTitle"), QStringLiteral("Protect what matters. Prove what hasn't changed."));
+    QCOMPARE(h.text("footerTitle"),
+             QStringLiteral("Protect what matters. Prove what hasn't changed."));
     QCOMPARE(h.text("footerText"),
-             QStringLiteral("Create Quorvanes with QuorvaneCam (iPhone & Android) or QuorvaneFile for Mac."));
+             QStringLiteral(
+                 "Create Quorvanes with QuorvaneCam (iPhone & Android) or QuorvaneFile for Mac."));
     QCOMPARE(texts(h, "pill").size(), 3);
     QCOMPARE(h.text("legalNotice"), QStringLiteral("General information, not legal advice."));
     QCOMPARE(h.text("copyrightNotice"), QStringLiteral("© 2026 Quorvane. All rights reserved."));
-    for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "checkQuorvaneButton", "howCheckingWorksLink",
-                             "dropZone"})
+    for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "checkQuorvaneButton",
+                             "howCheckingWorksLink", "dropZone"})
         QVERIFY2(isEnabled(h, name), name);
     QVERIFY2(h.qmlWarnings.isEmpty(), qPrintable(h.qmlWarnings.value(0).toString()));
 }
 
-void TestViewerHome::howCheckingWorksTogglesOnlyItsCard()
-{
+void TestViewerHome::howCheckingWorksTogglesOnlyItsCard() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(h.item("howCheckingCard"));
@@ -149,8 +153,7 @@ void TestViewerHome::howCheckingWorksTogglesOnlyItsCard()
     QVERIFY(h.item("howCheckingCard"));
 }
 
-void TestViewerHome::cancelledChooserKeepsThePassword()
-{
+void TestViewerHome::cancelledChooserKeepsThePassword() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -168,8 +171,7 @@ void TestViewerHome::cancelledChooserKeepsThePassword()
     }
 }
 
-void TestViewerHome::choosingOpensAndClearsThePassword()
-{
+void TestViewerHome::choosingOpensAndClearsThePassword() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -186,7 +188,8 @@ void TestViewerHome::choosingOpensAndClearsThePassword()
     QCOMPARE(h.text("headline"), QStringLiteral("Check a Quorvane"));
     QCOMPARE(h.text("fingerprint"), sha256Hex(p.media));
     QCOMPARE(h.text("passwordLabel"), QStringLiteral("Password or unlock key"));
-    QCOMPARE(h.item("passwordField")->property("passwordCharacter").toString(), QStringLiteral("•"));
+    QCOMPARE(h.item("passwordField")->property("passwordCharacter").toString(),
+             QStringLiteral("•"));
     QCOMPARE(h.text("unlockButton"), QStringLiteral("Unlock"));
     QVERIFY(isEnabled(h, "unlockButton")); // an empty password does not disable it
     QVERIFY(!h.item("unlockError"));
@@ -198,8 +201,7 @@ void TestViewerHome::choosingOpensAndClearsThePassword()
     QVERIFY(h.item("legalFooter"));
 }
 
-void TestViewerHome::busyDisablesTheControlsThatStartWork()
-{
+void TestViewerHome::busyDisablesTheControlsThatStartWork() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -209,8 +211,8 @@ void TestViewerHome::busyDisablesTheControlsThatStartWork()
     connect(h.session.get(), &ViewerSession::changed, h.session.get(), [&] {
         if (!h.session->busy() || !enabledWhileBusy.isEmpty())
             return;
-        for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "dropZone", "unlockButton",
-                                 "passwordField"})
+        for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "dropZone",
+                                 "unlockButton", "passwordField"})
             enabledWhileBusy[QString::fromLatin1(name)] = isEnabled(h, name);
         textWhileBusy[QStringLiteral("unlock")] = h.text("unlockButton");
         textWhileBusy[QStringLiteral("dropZone")] = h.text("dropZoneStatus");
@@ -230,23 +232,23 @@ void TestViewerHome::busyDisablesTheControlsThatStartWork()
     QCOMPARE(h.text("dropZoneStatus"), QStringLiteral("SHA-256 · READY"));
 }
 
-void TestViewerHome::wrongPasswordShowsTheErrorAndKeepsTheField()
-{
+void TestViewerHome::wrongPasswordShowsTheErrorAndKeepsTheField() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(QStringLiteral("not it")));
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
-    QCOMPARE(h.text("unlockError"),
-             QStringLiteral("The password did not unlock this sealed backup. Check the password and try again."));
+    QCOMPARE(
+        h.text("unlockError"),
+        QStringLiteral(
+            "The password did not unlock this sealed backup. Check the password and try again."));
     QCOMPARE(h.item("unlockError")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
     QCOMPARE(h.home()->passwordField()->text(), QStringLiteral("not it"));
     QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("not it"));
 }
 
-void TestViewerHome::matchShowsVerdictReadoutAndMedia()
-{
+void TestViewerHome::matchShowsVerdictReadoutAndMedia() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -278,8 +280,7 @@ void TestViewerHome::matchShowsVerdictReadoutAndMedia()
     QVERIFY2(h.qmlWarnings.isEmpty(), qPrintable(h.qmlWarnings.value(0).toString()));
 }
 
-void TestViewerHome::doneReturnsToWelcomeWithoutNotification()
-{
+void TestViewerHome::doneReturnsToWelcomeWithoutNotification() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -299,8 +300,7 @@ void TestViewerHome::doneReturnsToWelcomeWithoutNotification()
     QVERIFY(h.item("footerStrip"));
 }
 
-void TestViewerHome::detailsShowsCheckLinesWithoutPublicRecord()
-{
+void TestViewerHome::detailsShowsCheckLinesWithoutPublicRecord() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("unsigned.qvnproof"), false);
@@ -314,7 +314,8 @@ void TestViewerHome::detailsShowsCheckLinesWithoutPublicRecord()
     const ProofCheckResult file = h.session->checks().at(0);
     const ProofCheckResult signature = h.session->checks().at(1);
     QCOMPARE(h.session->checks().at(2).name, QStringLiteral("Public record"));
-    QCOMPARE(lines[0]->property("text").toString(), file.name + " — " + file.status + ". " + file.detail);
+    QCOMPARE(lines[0]->property("text").toString(),
+             file.name + " — " + file.status + ". " + file.detail);
     QCOMPARE(lines[1]->property("text").toString(),
              signature.name + " — " + signature.status + ". " + signature.detail);
     QCOMPARE(file.status, QStringLiteral("confirmed"));
@@ -328,8 +329,7 @@ void TestViewerHome::detailsShowsCheckLinesWithoutPublicRecord()
     QCOMPARE(h.text("doneButton"), QStringLiteral("Done"));
 }
 
-void TestViewerHome::changedStaysAfterAFailedOpen()
-{
+void TestViewerHome::changedStaysAfterAFailedOpen() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("other.qvnproof"), true, true);
@@ -339,7 +339,8 @@ void TestViewerHome::changedStaysAfterAFailedOpen()
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("CHANGED"));
     QCOMPARE(h.item("eyebrowText")->property("color").value<QColor>().rgba(), 0xFF9DB4D8u);
     QCOMPARE(h.text("headline"), QStringLiteral("This copy does not match its Quorvane record."));
-    QCOMPARE(texts(h, "readoutValue"), (QStringList{"No match", "Does not match record", "This copy has changed"}));
+    QCOMPARE(texts(h, "readoutValue"),
+             (QStringList{"No match", "Does not match record", "This copy has changed"}));
     QCOMPARE(texts(h, "readoutLabel"), (QStringList{"RESULT", "FINGERPRINT", "WHAT IT MEANS"}));
     QCOMPARE(h.text("changedMeaningButton"), QStringLiteral("What “changed” means"));
     QCOMPARE(h.text("ringLabel"), QStringLiteral("CHANGED"));
@@ -347,8 +348,10 @@ void TestViewerHome::changedStaysAfterAFailedOpen()
     QVERIFY(h.item("changedMeaningCard"));
     QVERIFY(h.click("changedMeaningButton"));
     QVERIFY(!h.item("changedMeaningCard"));
-    QCOMPARE(h.text("ownRecordLine"), QStringLiteral("Want a record of your own files going forward?"));
-    QCOMPARE(h.text("ownRecordApps"), QStringLiteral("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"));
+    QCOMPARE(h.text("ownRecordLine"),
+             QStringLiteral("Want a record of your own files going forward?"));
+    QCOMPARE(h.text("ownRecordApps"),
+             QStringLiteral("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"));
 
     // An open that fails on something other than the format leaves the earlier
     // lines in place, so the failed File line keeps the screen.
@@ -364,8 +367,7 @@ void TestViewerHome::changedStaysAfterAFailedOpen()
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
 }
 
-void TestViewerHome::notFoundHidesTheErrorAndTogglesItsCard()
-{
+void TestViewerHome::notFoundHidesTheErrorAndTogglesItsCard() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(h.choose(malformedPackage(h)));
@@ -375,10 +377,11 @@ void TestViewerHome::notFoundHidesTheErrorAndTogglesItsCard()
     QVERIFY(h.item("eyebrowDot"));
     QCOMPARE(h.item("eyebrowDot")->property("color").value<QColor>().alpha(), 0); // hollow
     QCOMPARE(h.text("headline"), QStringLiteral("No Quorvane record found for this .qvnproof."));
-    QCOMPARE(texts(h, "bullet"),
-             (QStringList{u"•  This isn’t a valid .qvnproof package."_qs,
-                          u"•  You’re checking a different package than the one that was Quorvaned."_qs,
-                          u"•  The Quorvane record isn’t available in this check."_qs}));
+    QCOMPARE(
+        texts(h, "bullet"),
+        (QStringList{u"•  This isn’t a valid .qvnproof package."_qs,
+                     u"•  You’re checking a different package than the one that was Quorvaned."_qs,
+                     u"•  The Quorvane record isn’t available in this check."_qs}));
     QCOMPARE(h.text("ringLabel"), QStringLiteral("NOT FOUND"));
     QVERIFY(!h.item("unlockError"));
     for (QQuickItem *line : h.items(QStringLiteral("notFoundLead")))
@@ -390,8 +393,7 @@ void TestViewerHome::notFoundHidesTheErrorAndTogglesItsCard()
     QVERIFY(h.item("howToCreateCard"));
 }
 
-void TestViewerHome::screenChangeScrollsToTopSameScreenKeepsOffset()
-{
+void TestViewerHome::screenChangeScrollsToTopSameScreenKeepsOffset() {
     ViewerHarness h(QSize(900, 600));
     QVERIFY(h.start());
     QQuickItem *scroll = h.item("pageScroll");
@@ -407,8 +409,7 @@ void TestViewerHome::screenChangeScrollsToTopSameScreenKeepsOffset()
     QCOMPARE(scroll->property("contentY").toReal(), 0.0);
 }
 
-void TestViewerHome::enterInPasswordFieldUnlocks()
-{
+void TestViewerHome::enterInPasswordFieldUnlocks() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -424,8 +425,7 @@ void TestViewerHome::enterInPasswordFieldUnlocks()
     QCOMPARE(h.home()->passwordField()->text(), password); // not cleared
 }
 
-void TestViewerHome::tabReachesEveryControlInReadingOrder()
-{
+void TestViewerHome::tabReachesEveryControlInReadingOrder() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -439,8 +439,8 @@ void TestViewerHome::tabReachesEveryControlInReadingOrder()
         order << (focused ? focused->objectName() : QStringLiteral("?"));
         QTest::keyClick(h.window(), Qt::Key_Tab);
     }
-    QCOMPARE(order, (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton",
-                                 "dropZone", "toolCheckQuorvane"}));
+    QCOMPARE(order, (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField",
+                                 "unlockButton", "dropZone", "toolCheckQuorvane"}));
     // Space on a focused button runs it: the drop zone opens the chooser.
     h.answerPick(std::nullopt);
     h.item("dropZone")->forceActiveFocus(Qt::TabFocusReason);
@@ -450,17 +450,19 @@ void TestViewerHome::tabReachesEveryControlInReadingOrder()
     QTest::keyClick(h.window(), Qt::Key_Return);
     QTRY_COMPARE(h.host.calls.size(), calls + 2);
     // Every control has a name for assistive technology.
-    for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton", "dropZone"}) {
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(h.item(QString::fromLatin1(name)));
+    for (const char *name :
+         {"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton", "dropZone"}) {
+        QAccessibleInterface *iface =
+            QAccessible::queryAccessibleInterface(h.item(QString::fromLatin1(name)));
         QVERIFY2(iface, name);
         QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), name);
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(h.item("passwordField"))->text(QAccessible::Name),
-             QStringLiteral("Password or unlock key"));
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(h.item("passwordField"))->text(QAccessible::Name),
+        QStringLiteral("Password or unlock key"));
 }
 
-void TestViewerHome::slowUnlockNoticeAboveTenMillionIterations()
-{
+void TestViewerHome::slowUnlockNoticeAboveTenMillionIterations() {
     ViewerHarness h;
     QVERIFY(h.start());
     for (const qint64 iterations : {10000000LL, 10000001LL}) {
@@ -468,18 +470,19 @@ void TestViewerHome::slowUnlockNoticeAboveTenMillionIterations()
         QJsonObject kdf = meta.value(QStringLiteral("kdf")).toObject();
         kdf.insert(QStringLiteral("iterations"), iterations);
         meta.insert(QStringLiteral("kdf"), kdf);
-        const QString path = h.writeFile(QStringLiteral("slow%1.qvnproof").arg(iterations), containerBytes(1, meta));
+        const QString path =
+            h.writeFile(QStringLiteral("slow%1.qvnproof").arg(iterations), containerBytes(1, meta));
         QVERIFY(h.choose(path));
         QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
         if (iterations > 10000000)
-            QCOMPARE(h.text("slowUnlockNotice"), QStringLiteral("This package asks for an unusually slow unlock."));
+            QCOMPARE(h.text("slowUnlockNotice"),
+                     QStringLiteral("This package asks for an unusually slow unlock."));
         else
             QVERIFY(!h.item("slowUnlockNotice"));
     }
 }
 
-void TestViewerHome::cancelButtonStopsARunningUnlock()
-{
+void TestViewerHome::cancelButtonStopsARunningUnlock() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QByteArray media = pictureBytes(32, 32);
@@ -503,8 +506,7 @@ void TestViewerHome::cancelButtonStopsARunningUnlock()
     QVERIFY(!h.item("cancelUnlockButton"));
 }
 
-void TestViewerHome::saveCopiesTheVerifiedMedia()
-{
+void TestViewerHome::saveCopiesTheVerifiedMedia() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
@@ -526,8 +528,7 @@ void TestViewerHome::saveCopiesTheVerifiedMedia()
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
 }
 
-void TestViewerHome::packageTextsAreShownDisplaySafe()
-{
+void TestViewerHome::packageTextsAreShownDisplaySafe() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QByteArray media = pictureBytes(16, 16);
@@ -541,11 +542,10 @@ void TestViewerHome::packageTextsAreShownDisplaySafe()
     QCOMPARE(h.text("mediaTitle"), QStringLiteral("invoice[U+202E]fdp.png"));
     QCOMPARE(h.text("mediaDescription"), QStringLiteral("<b>bold</b>"));
     QCOMPARE(h.item("mediaDescription")->property("textFormat").toInt(), 0); // Text.PlainText
-    QCOMPARE(h.session->verifiedMedia()->title, options.title); // stored unchanged
+    QCOMPARE(h.session->verifiedMedia()->title, options.title);              // stored unchanged
 }
 
-void TestViewerHome::pendingPathIsOpenedAtStart()
-{
+void TestViewerHome::pendingPathIsOpenedAtStart() {
     ViewerHarness h;
     const Package p = pngPackage(h, QStringLiteral("queued.qvnproof"));
     h.host.pending << p.path;
@@ -558,8 +558,7 @@ void TestViewerHome::pendingPathIsOpenedAtStart()
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
 }
 
-void TestViewerHome::narrowWindowStacksTheColumns()
-{
+void TestViewerHome::narrowWindowStacksTheColumns() {
     for (const int width : {980, 979}) {
         ViewerHarness h(QSize(width, 800));
         QVERIFY(h.start());
@@ -580,8 +579,7 @@ void TestViewerHome::narrowWindowStacksTheColumns()
     }
 }
 
-void TestViewerHome::largeImageIsDecodedAtBoundedSize()
-{
+void TestViewerHome::largeImageIsDecodedAtBoundedSize() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QByteArray media = pictureBytes(3000, 2000, "JPEG");
@@ -596,8 +594,7 @@ void TestViewerHome::largeImageIsDecodedAtBoundedSize()
     QVERIFY(h.item("mediaArea")->height() <= 320);
 }
 
-void TestViewerHome::otherTypesGetTheNotice()
-{
+void TestViewerHome::otherTypesGetTheNotice() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QByteArray media = QByteArrayLiteral("%PDF-1.4 tiny");
@@ -605,19 +602,21 @@ void TestViewerHome::otherTypesGetTheNotice()
         V1SealOptions options;
         options.mime = mime;
         options.description = QString();
-        QVERIFY(h.choose(h.writeFile(mime.section('/', 0, 0) + ".qvnproof", sealV1(media, options).bytes)));
+        QVERIFY(h.choose(
+            h.writeFile(mime.section('/', 0, 0) + ".qvnproof", sealV1(media, options).bytes)));
         QVERIFY(h.unlockWith(password));
-        QCOMPARE(h.text("mediaNotice"),
-                 QStringLiteral("This viewer does not play this file type. Save the verified media to open it in "
-                                "another app."));
+        QCOMPARE(
+            h.text("mediaNotice"),
+            QStringLiteral(
+                "This viewer does not play this file type. Save the verified media to open it in "
+                "another app."));
         QVERIFY(!h.item("playButton"));
         QVERIFY(!h.item("mediaDescription")); // an empty description is left out
         QVERIFY(h.item("mediaTitle"));
     }
 }
 
-void TestViewerHome::progressBarForLargePackages()
-{
+void TestViewerHome::progressBarForLargePackages() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QString path = h.dir.filePath(QStringLiteral("large.qvnproof"));

@@ -18,8 +18,7 @@ private slots:
     void imageDecodeSize();
 };
 
-void TestViewerHomeRules::imageDecodeSize_data()
-{
+void TestViewerHomeRules::imageDecodeSize_data() {
     QTest::addColumn<QSize>("natural");
     QTest::addColumn<QSize>("decoded");
     QTest::newRow("a 12,000 x 9,000 photo") << QSize(12000, 9000) << QSize(2048, 1536);
@@ -30,15 +29,13 @@ void TestViewerHomeRules::imageDecodeSize_data()
     QTest::newRow("unreadable header: bounded square") << QSize() << QSize(2048, 2048);
 }
 
-void TestViewerHomeRules::imageDecodeSize()
-{
+void TestViewerHomeRules::imageDecodeSize() {
     QFETCH(QSize, natural);
     QFETCH(QSize, decoded);
     QCOMPARE(ViewerHomeState::boundedDecodeSize(natural), decoded);
 }
 
-void TestViewerHomeRules::columnRule_data()
-{
+void TestViewerHomeRules::columnRule_data() {
     QTest::addColumn<qreal>("width");
     QTest::addColumn<bool>("wide");
     QTest::newRow("980 is wide") << 980.0 << true;
@@ -48,49 +45,51 @@ void TestViewerHomeRules::columnRule_data()
     QTest::newRow("0") << 0.0 << false;
 }
 
-void TestViewerHomeRules::columnRule()
-{
+void TestViewerHomeRules::columnRule() {
     QFETCH(qreal, width);
     QFETCH(bool, wide);
     QCOMPARE(ViewerHomeState::isWide(width), wide);
 }
 
-void TestViewerHomeRules::productJoiner()
-{
+void TestViewerHomeRules::productJoiner() {
     QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("On your phone:")), QStringLiteral(" "));
     QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("QuorvaneCam")), QStringLiteral(" — "));
     QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("Note: x")), QStringLiteral(" — "));
 }
 
-void TestViewerHomeRules::checkLineText()
-{
+void TestViewerHomeRules::checkLineText() {
     QCOMPARE(ViewerHomeState::checkLineText(ProofCheckLines::fileNotUnlocked()),
              QStringLiteral("File — unchecked. The package did not unlock."));
 }
 
-void TestViewerHomeRules::mediaKind_data()
-{
+void TestViewerHomeRules::mediaKind_data() {
     QTest::addColumn<QString>("mime");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("image/png") << "image/png" << "image";
-    QTest::newRow("video/mp4") << "video/mp4" << "video";
-    QTest::newRow("audio/mpeg") << "audio/mpeg" << "audio";
-    QTest::newRow("application/pdf") << "application/pdf" << "other";
-    QTest::newRow("case-sensitive") << "Video/mp4" << "other";
-    QTest::newRow("leading characters only") << "x-video/mp4" << "other";
-    QTest::newRow("empty") << "" << "other";
-    QTest::newRow("bare prefix") << "image/" << "image";
+    QTest::newRow("image/png") << "image/png"
+                               << "image";
+    QTest::newRow("video/mp4") << "video/mp4"
+                               << "video";
+    QTest::newRow("audio/mpeg") << "audio/mpeg"
+                                << "audio";
+    QTest::newRow("application/pdf") << "application/pdf"
+                                     << "other";
+    QTest::newRow("case-sensitive") << "Video/mp4"
+                                    << "other";
+    QTest::newRow("leading characters only") << "x-video/mp4"
+                                             << "other";
+    QTest::newRow("empty") << ""
+                           << "other";
+    QTest::newRow("bare prefix") << "image/"
+                                 << "image";
 }
 
-void TestViewerHomeRules::mediaKind()
-{
+void TestViewerHomeRules::mediaKind() {
     QFETCH(QString, mime);
     QFETCH(QString, kind);
     QCOMPARE(ViewerHomeState::mediaKindFor(mime), kind);
 }
 
-void TestViewerHomeRules::styleFunctions()
-{
+void TestViewerHomeRules::styleFunctions() {
     const TextStyle mono = ViewerHomeState::_mono(11);
     QCOMPARE(mono.family, QStringLiteral("Space Mono"));
     QCOMPARE(mono.size, 11.0);

@@ -8,13 +8,11 @@ Q_DECLARE_METATYPE(qvn::ViewerScreen)
 
 namespace {
 
-ProofCheckResult line(const char *name, const char *status)
-{
+ProofCheckResult line(const char *name, const char *status) {
     return {QString::fromLatin1(name), QString::fromLatin1(status), QStringLiteral("detail")};
 }
 
-QList<ProofCheckResult> lines(const char *file, const char *signature)
-{
+QList<ProofCheckResult> lines(const char *file, const char *signature) {
     return {line("File", file), line("Signature", signature), ProofCheckLines::publicRecord()};
 }
 
@@ -29,8 +27,7 @@ private slots:
     void textForm();
 };
 
-void TestViewerScreen::screenFor_data()
-{
+void TestViewerScreen::screenFor_data() {
     QTest::addColumn<bool>("preview");
     QTest::addColumn<bool>("verified");
     QTest::addColumn<QList<ProofCheckResult>>("checks");
@@ -38,46 +35,50 @@ void TestViewerScreen::screenFor_data()
     QTest::addColumn<ViewerScreen>("expected");
 
     const QList<ProofCheckResult> none;
-    QTest::newRow("nothing opened, or after Done") << false << false << none << false << ViewerScreen::welcome;
-    QTest::newRow("open failed on format") << false << false << none << true << ViewerScreen::notFound;
-    QTest::newRow("open, not unlocked") << true << false << ProofCheckLines::initialLines() << false
-                                        << ViewerScreen::unlock;
-    QTest::newRow("wrong password") << true << false << ProofCheckLines::notUnlockedLines() << true
-                                    << ViewerScreen::unlock;
-    QTest::newRow("error with preview is unlock, not notFound") << true << false << none << true
-                                                                << ViewerScreen::unlock;
+    QTest::newRow("nothing opened, or after Done")
+        << false << false << none << false << ViewerScreen::welcome;
+    QTest::newRow("open failed on format")
+        << false << false << none << true << ViewerScreen::notFound;
+    QTest::newRow("open, not unlocked")
+        << true << false << ProofCheckLines::initialLines() << false << ViewerScreen::unlock;
+    QTest::newRow("wrong password")
+        << true << false << ProofCheckLines::notUnlockedLines() << true << ViewerScreen::unlock;
+    QTest::newRow("error with preview is unlock, not notFound")
+        << true << false << none << true << ViewerScreen::unlock;
     QTest::newRow("media does not match fingerprint")
         << true << false
-        << QList<ProofCheckResult>{ProofCheckLines::fileFingerprintMismatch(), line("Signature", "confirmed"),
-                                   ProofCheckLines::publicRecord()}
+        << QList<ProofCheckResult>{ProofCheckLines::fileFingerprintMismatch(),
+                                   line("Signature", "confirmed"), ProofCheckLines::publicRecord()}
         << true << ViewerScreen::changed;
-    QTest::newRow("manifest names another fingerprint") << true << true << lines("failed", "confirmed") << false
-                                                        << ViewerScreen::changed;
-    QTest::newRow("failed File without preview stays changed") << false << false << lines("failed", "unchecked")
-                                                               << true << ViewerScreen::changed;
-    QTest::newRow("File and Signature confirmed") << true << true << lines("confirmed", "confirmed") << false
-                                                  << ViewerScreen::match;
-    QTest::newRow("Signature failed") << true << true << lines("confirmed", "failed") << false
-                                      << ViewerScreen::details;
-    QTest::newRow("Signature absent") << true << true << lines("confirmed", "absent") << false
-                                      << ViewerScreen::details;
-    QTest::newRow("Signature unchecked") << true << true << lines("confirmed", "unchecked") << false
-                                         << ViewerScreen::details;
-    QTest::newRow("verified with empty checks") << true << true << none << false << ViewerScreen::details;
-    QTest::newRow("confirmed lines without verified media") << true << false << lines("confirmed", "confirmed")
-                                                            << false << ViewerScreen::unlock;
+    QTest::newRow("manifest names another fingerprint")
+        << true << true << lines("failed", "confirmed") << false << ViewerScreen::changed;
+    QTest::newRow("failed File without preview stays changed")
+        << false << false << lines("failed", "unchecked") << true << ViewerScreen::changed;
+    QTest::newRow("File and Signature confirmed")
+        << true << true << lines("confirmed", "confirmed") << false << ViewerScreen::match;
+    QTest::newRow("Signature failed")
+        << true << true << lines("confirmed", "failed") << false << ViewerScreen::details;
+    QTest::newRow("Signature absent")
+        << true << true << lines("confirmed", "absent") << false << ViewerScreen::details;
+    QTest::newRow("Signature unchecked")
+        << true << true << lines("confirmed", "unchecked") << false << ViewerScreen::details;
+    QTest::newRow("verified with empty checks")
+        << true << true << none << false << ViewerScreen::details;
+    QTest::newRow("confirmed lines without verified media")
+        << true << false << lines("confirmed", "confirmed") << false << ViewerScreen::unlock;
     QTest::newRow("only the first line of a name counts")
         << true << true
-        << QList<ProofCheckResult>{line("File", "confirmed"), line("File", "failed"), line("Signature", "confirmed")}
+        << QList<ProofCheckResult>{line("File", "confirmed"), line("File", "failed"),
+                                   line("Signature", "confirmed")}
         << false << ViewerScreen::match;
-    QTest::newRow("names are exact") << true << true
-                                     << QList<ProofCheckResult>{line("file", "failed"), line("File", "confirmed"),
-                                                                line("Signature", "confirmed")}
-                                     << false << ViewerScreen::match;
+    QTest::newRow("names are exact")
+        << true << true
+        << QList<ProofCheckResult>{line("file", "failed"), line("File", "confirmed"),
+                                   line("Signature", "confirmed")}
+        << false << ViewerScreen::match;
 }
 
-void TestViewerScreen::screenFor()
-{
+void TestViewerScreen::screenFor() {
     QFETCH(bool, preview);
     QFETCH(bool, verified);
     QFETCH(QList<ProofCheckResult>, checks);
@@ -86,8 +87,7 @@ void TestViewerScreen::screenFor()
     QCOMPARE(toString(viewerScreenFor(preview, verified, checks, error)), toString(expected));
 }
 
-void TestViewerScreen::textForm_data()
-{
+void TestViewerScreen::textForm_data() {
     QTest::addColumn<ViewerScreen>("screen");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
@@ -99,8 +99,7 @@ void TestViewerScreen::textForm_data()
     QTest::newRow("details") << ViewerScreen::details << 5 << "ViewerScreen.details";
 }
 
-void TestViewerScreen::textForm()
-{
+void TestViewerScreen::textForm() {
     QFETCH(ViewerScreen, screen);
     QFETCH(int, index);
     QFETCH(QString, text);

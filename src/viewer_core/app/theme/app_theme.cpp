@@ -2,8 +2,7 @@
 
 namespace qvn {
 
-AppTheme AppTheme::dark()
-{
+AppTheme AppTheme::dark() {
     const QColor page = QColor::fromRgba(0xFF121212);
     AppTheme theme;
     theme.scaffoldBackground = page;
@@ -22,8 +21,7 @@ AppTheme AppTheme::dark()
     return theme;
 }
 
-QColor StatusColors::forCheckStatus(const QString &status)
-{
+QColor StatusColors::forCheckStatus(const QString &status) {
     if (status == QLatin1String("confirmed"))
         return checkConfirmed();
     if (status == QLatin1String("failed"))

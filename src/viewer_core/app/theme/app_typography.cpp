@@ -7,36 +7,31 @@
 
 namespace qvn {
 
-TextStyle TextStyle::withColor(const QColor &c) const
-{
+TextStyle TextStyle::withColor(const QColor &c) const {
     TextStyle s = *this;
     s.color = c;
     return s;
 }
 
-TextStyle TextStyle::withSize(qreal v) const
-{
+TextStyle TextStyle::withSize(qreal v) const {
     TextStyle s = *this;
     s.size = v;
     return s;
 }
 
-TextStyle TextStyle::withWeight(int w) const
-{
+TextStyle TextStyle::withWeight(int w) const {
     TextStyle s = *this;
     s.weight = w;
     return s;
 }
 
-TextStyle TextStyle::withLineHeight(qreal h) const
-{
+TextStyle TextStyle::withLineHeight(qreal h) const {
     TextStyle s = *this;
     s.lineHeight = h;
     return s;
 }
 
-TextStyle TextStyle::withLetterSpacing(qreal v) const
-{
+TextStyle TextStyle::withLetterSpacing(qreal v) const {
     TextStyle s = *this;
     s.letterSpacing = v;
     return s;
@@ -44,8 +39,7 @@ TextStyle TextStyle::withLetterSpacing(qreal v) const
 
 namespace {
 
-qreal logicalDpi()
-{
+qreal logicalDpi() {
     const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                                 ? QGuiApplication::primaryScreen()
                                 : nullptr;
@@ -54,8 +48,7 @@ qreal logicalDpi()
 
 } // namespace
 
-QVariantMap TextStyle::toVariantMap() const
-{
+QVariantMap TextStyle::toVariantMap() const {
     return {
         {QStringLiteral("family"), family},
         {QStringLiteral("pixelSize"), size},
@@ -68,36 +61,45 @@ QVariantMap TextStyle::toVariantMap() const
     };
 }
 
-QColor AppTextStyles::whiteAt(qreal opacity)
-{
+QColor AppTextStyles::whiteAt(qreal opacity) {
     QColor c(Qt::white);
     c.setAlphaF(float(opacity));
     return c;
 }
 
-TextStyle AppTextStyles::_inter(const QColor &color, int weight, qreal size, qreal lineHeight, qreal letterSpacing)
-{
+TextStyle AppTextStyles::_inter(const QColor &color, int weight, qreal size, qreal lineHeight,
+                                qreal letterSpacing) {
     return {QString::fromLatin1(interFamily), size, weight, lineHeight, letterSpacing, color};
 }
 
-TextStyle AppTextStyles::_spaceMono(const QColor &color, int weight, qreal size, qreal letterSpacing)
-{
+TextStyle AppTextStyles::_spaceMono(const QColor &color, int weight, qreal size,
+                                    qreal letterSpacing) {
     return {QString::fromLatin1(spaceMonoFamily), size, weight, 1.25, letterSpacing, color};
 }
 
-TextStyle AppTextStyles::bodyLg() { return _inter(Qt::white, 800, 24, 1.2, 0.2); }
-TextStyle AppTextStyles::bodyMd(const QColor &color) { return _inter(color, 600, 17, 1.4, 0.1); }
-TextStyle AppTextStyles::bodySm() { return _inter(whiteAt(0.90), 500, 14, 1.45, 0.05); }
-TextStyle AppTextStyles::monoMd() { return _spaceMono(whiteAt(0.88), 600, 13, 0.6); }
-TextStyle AppTextStyles::monoSm(const QColor &color) { return _spaceMono(color, 400, 10.5, 0.2); }
+TextStyle AppTextStyles::bodyLg() {
+    return _inter(Qt::white, 800, 24, 1.2, 0.2);
+}
+TextStyle AppTextStyles::bodyMd(const QColor &color) {
+    return _inter(color, 600, 17, 1.4, 0.1);
+}
+TextStyle AppTextStyles::bodySm() {
+    return _inter(whiteAt(0.90), 500, 14, 1.45, 0.05);
+}
+TextStyle AppTextStyles::monoMd() {
+    return _spaceMono(whiteAt(0.88), 600, 13, 0.6);
+}
+TextStyle AppTextStyles::monoSm(const QColor &color) {
+    return _spaceMono(color, 400, 10.5, 0.2);
+}
 
 // The toolkit's dark defaults (the 2021 type scale) in Inter: display styles
 // and the two largest headlines in white, every other style in white at 86 %.
-TextTheme AppTextStyles::textTheme()
-{
+TextTheme AppTextStyles::textTheme() {
     const QColor display(Qt::white);
     const QColor body = whiteAt(0.86);
-    auto style = [](qreal size, int weight, qreal lineHeightPx, qreal spacing, const QColor &color) {
+    auto style = [](qreal size, int weight, qreal lineHeightPx, qreal spacing,
+                    const QColor &color) {
         return _inter(color, weight, size, lineHeightPx / size, spacing);
     };
     TextTheme t;
@@ -119,12 +121,11 @@ TextTheme AppTextStyles::textTheme()
     return t;
 }
 
-bool registerAppFonts()
-{
+bool registerAppFonts() {
     static const char *const files[] = {
-        ":/qvn/fonts/Inter-Regular.otf",  ":/qvn/fonts/Inter-Medium.otf",
-        ":/qvn/fonts/Inter-SemiBold.otf", ":/qvn/fonts/Inter-Bold.otf",
-        ":/qvn/fonts/Inter-ExtraBold.otf", ":/qvn/fonts/SpaceMono_400Regular.ttf",
+        ":/qvn/fonts/Inter-Regular.otf",     ":/qvn/fonts/Inter-Medium.otf",
+        ":/qvn/fonts/Inter-SemiBold.otf",    ":/qvn/fonts/Inter-Bold.otf",
+        ":/qvn/fonts/Inter-ExtraBold.otf",   ":/qvn/fonts/SpaceMono_400Regular.ttf",
         ":/qvn/fonts/SpaceMono_700Bold.ttf",
     };
     static bool registered = false;

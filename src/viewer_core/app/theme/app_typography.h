@@ -56,7 +56,8 @@ public:
     static QColor whiteAt(qreal opacity);
 
 private:
-    static TextStyle _inter(const QColor &color, int weight, qreal size, qreal lineHeight, qreal letterSpacing);
+    static TextStyle _inter(const QColor &color, int weight, qreal size, qreal lineHeight,
+                            qreal letterSpacing);
     static TextStyle _spaceMono(const QColor &color, int weight, qreal size, qreal letterSpacing);
 };
 

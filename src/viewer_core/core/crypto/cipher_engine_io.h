@@ -37,8 +37,8 @@ QByteArray openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayVi
 // As above, writing the plaintext into `plaintext`, which must hold at least
 // ciphertext.size() bytes (it may be reused from chunk to chunk). On failure the
 // bytes written so far are wiped before CryptoError is raised.
-void openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QByteArrayView tag,
-               QByteArrayView nonce, std::span<char> plaintext);
+void openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
+               QByteArrayView tag, QByteArrayView nonce, std::span<char> plaintext);
 
 } // namespace CipherEngine
 } // namespace qvn

@@ -26,10 +26,11 @@ constexpr std::array<int, 24> kPi = {10, 7,  11, 17, 18, 3, 5,  16, 8,  21, 24, 
 
 using State = std::array<std::uint64_t, 25>;
 
-constexpr std::uint64_t rotl(std::uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
+constexpr std::uint64_t rotl(std::uint64_t x, int n) {
+    return (x << n) | (x >> (64 - n));
+}
 
-void keccakF1600(State &a)
-{
+void keccakF1600(State &a) {
     for (int round = 0; round < kRounds; ++round) {
         std::uint64_t c[5];
         for (int x = 0; x < 5; ++x)
@@ -55,8 +56,7 @@ void keccakF1600(State &a)
 }
 
 // XORs one rate-sized block (little-endian lanes) into the state.
-void absorbBlock(State &state, const unsigned char *block)
-{
+void absorbBlock(State &state, const unsigned char *block) {
     for (int lane = 0; lane < kRateBytes / 8; ++lane) {
         std::uint64_t value = 0;
         for (int b = 7; b >= 0; --b)
@@ -68,8 +68,7 @@ void absorbBlock(State &state, const unsigned char *block)
 
 } // namespace
 
-QByteArray keccak256(QByteArrayView bytes)
-{
+QByteArray keccak256(QByteArrayView bytes) {
     State state{};
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype remaining = bytes.size();

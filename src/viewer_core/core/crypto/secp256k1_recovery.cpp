@@ -11,13 +11,11 @@
 namespace qvn {
 namespace {
 
-bool isZero(QByteArrayView bytes)
-{
+bool isZero(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
-void checkArguments(QByteArrayView hash32, QByteArrayView r, QByteArrayView s, int recoveryId)
-{
+void checkArguments(QByteArrayView hash32, QByteArrayView r, QByteArrayView s, int recoveryId) {
     if (hash32.size() != 32 || r.size() != 32 || s.size() != 32)
         throw CryptoError("secp256k1 recovery: hash, r and s must be 32 bytes each");
     // An out-of-range id would reach the library's illegal-argument callback, which aborts.
@@ -29,8 +27,8 @@ void checkArguments(QByteArrayView hash32, QByteArrayView r, QByteArrayView s, i
 
 } // namespace
 
-QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QByteArrayView s, int recoveryId)
-{
+QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QByteArrayView s,
+                                     int recoveryId) {
     checkArguments(hash32, r, s, recoveryId);
     unsigned char compact[64];
     std::memcpy(compact, r.data(), 32);
@@ -39,7 +37,8 @@ QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QB
     const secp256k1_context *context = secp256k1_context_static;
     secp256k1_ecdsa_recoverable_signature signature;
     // Rejects r or s not below the group order.
-    if (!secp256k1_ecdsa_recoverable_signature_parse_compact(context, &signature, compact, recoveryId))
+    if (!secp256k1_ecdsa_recoverable_signature_parse_compact(context, &signature, compact,
+                                                             recoveryId))
         throw CryptoError("secp256k1 recovery: r or s is not below the group order");
 
     secp256k1_pubkey publicKey;
@@ -49,7 +48,8 @@ QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QB
 
     unsigned char serialized[65];
     size_t length = sizeof serialized;
-    secp256k1_ec_pubkey_serialize(context, serialized, &length, &publicKey, SECP256K1_EC_UNCOMPRESSED);
+    secp256k1_ec_pubkey_serialize(context, serialized, &length, &publicKey,
+                                  SECP256K1_EC_UNCOMPRESSED);
     return QByteArray(reinterpret_cast<const char *>(serialized + 1), 64);
 }
 

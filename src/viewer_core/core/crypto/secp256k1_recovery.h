@@ -12,6 +12,7 @@ namespace qvn {
 // Raises CryptoError when an argument has the wrong length, r or s is zero or
 // not below the group order, the recovery id is outside 0 to 3, or no public key
 // results. High-s signatures are accepted. Pure and thread-safe.
-QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QByteArrayView s, int recoveryId);
+QByteArray recoverSecp256k1PublicKey(QByteArrayView hash32, QByteArrayView r, QByteArrayView s,
+                                     int recoveryId);
 
 } // namespace qvn

@@ -19,8 +19,8 @@ public:
     Sha256 &operator=(const Sha256 &) = delete;
 
     void update(QByteArrayView bytes);
-    QByteArray finish();        // 32 bytes; the hasher cannot be updated afterwards
-    QString finishHex();        // 64 lower-case hexadecimal digits
+    QByteArray finish(); // 32 bytes; the hasher cannot be updated afterwards
+    QString finishHex(); // 64 lower-case hexadecimal digits
 
     static QByteArray digest(QByteArrayView bytes);
     static QString hexDigest(QByteArrayView bytes);

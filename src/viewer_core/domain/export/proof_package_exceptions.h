@@ -23,7 +23,8 @@ private:
 class ProofPackagePasswordException : public std::exception {
 public:
     static QString text() {
-        return QStringLiteral("The password did not unlock this sealed backup. Check the password and try again.");
+        return QStringLiteral(
+            "The password did not unlock this sealed backup. Check the password and try again.");
     }
     const char *what() const noexcept override {
         return "The password did not unlock this sealed backup. Check the password and try again.";
@@ -33,7 +34,8 @@ public:
 class ProofPackageIntegrityException : public std::exception {
 public:
     static QString text() {
-        return QStringLiteral("The unlocked media does not match the fingerprint recorded in this backup.");
+        return QStringLiteral(
+            "The unlocked media does not match the fingerprint recorded in this backup.");
     }
     const char *what() const noexcept override {
         return "The unlocked media does not match the fingerprint recorded in this backup.";

@@ -60,7 +60,8 @@ public:
     static constexpr qsizetype headerLength = 14;
     static constexpr qint64 maxMetaLength = 8388608;
 
-    explicit ProofPackageRestorer(std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler);
+    explicit ProofPackageRestorer(
+        std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler);
 
     // Reads header and meta only. Raises ProofPackageFormatException for a
     // malformed package; file-system failures (std::runtime_error) and

@@ -26,10 +26,12 @@ public:
     void cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
     bool isCancelled() const noexcept { return m_cancelled.load(std::memory_order_relaxed); }
     void throwIfCancelled() const {
-        if (isCancelled()) throw UnlockCancelledException();
+        if (isCancelled())
+            throw UnlockCancelledException();
     }
     void reportProgress(qint64 done, qint64 total) const {
-        if (m_progress) m_progress(done, total);
+        if (m_progress)
+            m_progress(done, total);
     }
 
 private:
@@ -39,10 +41,12 @@ private:
 
 // Helpers that accept a missing control.
 inline void throwIfCancelled(const UnlockControl *control) {
-    if (control) control->throwIfCancelled();
+    if (control)
+        control->throwIfCancelled();
 }
 inline void reportProgress(const UnlockControl *control, qint64 done, qint64 total) {
-    if (control) control->reportProgress(done, total);
+    if (control)
+        control->reportProgress(done, total);
 }
 
 } // namespace qvn

@@ -19,46 +19,46 @@ namespace {
 
 constexpr char16_t kHexDigits[] = u"0123456789abcdef";
 
-std::u16string_view codeUnits(const QString &text)
-{
+std::u16string_view codeUnits(const QString &text) {
     return {reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())};
 }
 
-QString numberText(double number)
-{
+QString numberText(double number) {
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-void writeInteger(QString &out, qint64 number)
-{
+void writeInteger(QString &out, qint64 number) {
     out += QString::number(number);
 }
 
 // Integral doubles are written as integers; fractions, NaN and integral values
 // outside the signed 64-bit range (infinities among them) are refused.
-void writeDouble(QString &out, double number)
-{
+void writeDouble(QString &out, double number) {
     if (std::isnan(number) || number != std::round(number))
         throw InvalidArgumentError(QStringLiteral("value"), numberText(number),
-                                   QStringLiteral("Canonical JSON only accepts integers, got ") + numberText(number));
+                                   QStringLiteral("Canonical JSON only accepts integers, got ") +
+                                       numberText(number));
     // 2^63 is exactly representable; every double below it and at or above -2^63 fits.
     if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
         throw InvalidArgumentError(
             QStringLiteral("value"), numberText(number),
-            QStringLiteral("Canonical JSON only accepts integers within the signed 64-bit range, got ") +
+            QStringLiteral(
+                "Canonical JSON only accepts integers within the signed 64-bit range, got ") +
                 numberText(number));
     writeInteger(out, static_cast<qint64>(number)); // -0.0 becomes 0
 }
 
-void writeUnicodeEscape(QString &out, char16_t unit)
-{
-    const char16_t escape[] = {u'\\', u'u', kHexDigits[(unit >> 12) & 0xF], kHexDigits[(unit >> 8) & 0xF],
-                               kHexDigits[(unit >> 4) & 0xF], kHexDigits[unit & 0xF]};
+void writeUnicodeEscape(QString &out, char16_t unit) {
+    const char16_t escape[] = {u'\\',
+                               u'u',
+                               kHexDigits[(unit >> 12) & 0xF],
+                               kHexDigits[(unit >> 8) & 0xF],
+                               kHexDigits[(unit >> 4) & 0xF],
+                               kHexDigits[unit & 0xF]};
     out.append(reinterpret_cast<const QChar *>(escape), 6);
 }
 
-bool isLoneSurrogate(std::u16string_view text, size_t i)
-{
+bool isLoneSurrogate(std::u16string_view text, size_t i) {
     const char16_t unit = text[i];
     if (QChar::isHighSurrogate(unit))
         return i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1]);
@@ -67,22 +67,28 @@ bool isLoneSurrogate(std::u16string_view text, size_t i)
     return false;
 }
 
-char16_t shortEscape(char16_t unit)
-{
+char16_t shortEscape(char16_t unit) {
     switch (unit) {
-    case u'"': return u'"';
-    case u'\\': return u'\\';
-    case 0x08: return u'b';
-    case 0x09: return u't';
-    case 0x0A: return u'n';
-    case 0x0C: return u'f';
-    case 0x0D: return u'r';
-    default: return 0;
+    case u'"':
+        return u'"';
+    case u'\\':
+        return u'\\';
+    case 0x08:
+        return u'b';
+    case 0x09:
+        return u't';
+    case 0x0A:
+        return u'n';
+    case 0x0C:
+        return u'f';
+    case 0x0D:
+        return u'r';
+    default:
+        return 0;
     }
 }
 
-void writeString(QString &out, const QString &text)
-{
+void writeString(QString &out, const QString &text) {
     const std::u16string_view units = codeUnits(text);
     out += QLatin1Char('"');
     size_t plainStart = 0;
@@ -107,8 +113,7 @@ void writeString(QString &out, const QString &text)
 
 void writeValue(QString &out, const QJsonValue &value);
 
-void writeArray(QString &out, const QJsonArray &array)
-{
+void writeArray(QString &out, const QJsonArray &array) {
     out += QLatin1Char('[');
     bool first = true;
     for (const QJsonValue &item : array) {
@@ -121,8 +126,7 @@ void writeArray(QString &out, const QJsonArray &array)
 }
 
 // Members without null values, sorted by their keys' UTF-16 code units.
-std::vector<std::pair<QString, QJsonValue>> sortedMembers(const QJsonObject &object)
-{
+std::vector<std::pair<QString, QJsonValue>> sortedMembers(const QJsonObject &object) {
     std::vector<std::pair<QString, QJsonValue>> members;
     members.reserve(size_t(object.size()));
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -134,8 +138,7 @@ std::vector<std::pair<QString, QJsonValue>> sortedMembers(const QJsonObject &obj
     return members;
 }
 
-void writeObject(QString &out, const QJsonObject &object)
-{
+void writeObject(QString &out, const QJsonObject &object) {
     out += QLatin1Char('{');
     bool first = true;
     for (const auto &[key, value] : sortedMembers(object)) {
@@ -149,8 +152,7 @@ void writeObject(QString &out, const QJsonObject &object)
     out += QLatin1Char('}');
 }
 
-void writeNumber(QString &out, const QJsonValue &value)
-{
+void writeNumber(QString &out, const QJsonValue &value) {
     // QJsonValue keeps numbers that are exact 64-bit integers as integers.
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
@@ -159,16 +161,28 @@ void writeNumber(QString &out, const QJsonValue &value)
         writeDouble(out, value.toDouble());
 }
 
-void writeValue(QString &out, const QJsonValue &value)
-{
+void writeValue(QString &out, const QJsonValue &value) {
     switch (value.type()) {
-    case QJsonValue::Null: out += QLatin1String("null"); return;
-    case QJsonValue::Bool: out += value.toBool() ? QLatin1String("true") : QLatin1String("false"); return;
-    case QJsonValue::Double: writeNumber(out, value); return;
-    case QJsonValue::String: writeString(out, value.toString()); return;
-    case QJsonValue::Array: writeArray(out, value.toArray()); return;
-    case QJsonValue::Object: writeObject(out, value.toObject()); return;
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        out += QLatin1String("null");
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+        return;
+    case QJsonValue::Double:
+        writeNumber(out, value);
+        return;
+    case QJsonValue::String:
+        writeString(out, value.toString());
+        return;
+    case QJsonValue::Array:
+        writeArray(out, value.toArray());
+        return;
+    case QJsonValue::Object:
+        writeObject(out, value.toObject());
+        return;
+    case QJsonValue::Undefined:
+        break;
     }
     const QString kind = value.type() == QJsonValue::Undefined ? QStringLiteral("undefined")
                                                                : QString::number(int(value.type()));
@@ -178,16 +192,14 @@ void writeValue(QString &out, const QJsonValue &value)
 
 } // namespace
 
-QString canonicalizeJson(const QJsonValue &value)
-{
+QString canonicalizeJson(const QJsonValue &value) {
     QString out;
     out.reserve(256);
     writeValue(out, value);
     return out;
 }
 
-QString sha256HexUtf8(const QString &text)
-{
+QString sha256HexUtf8(const QString &text) {
     return Sha256::hexDigest(text.toUtf8());
 }
 

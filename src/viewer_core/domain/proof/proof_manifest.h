@@ -35,8 +35,8 @@ struct ProofManifest {
     QString device_key_class = QStringLiteral("software");
 
     static ProofManifest fromJson(const QJsonObject &json);
-    QJsonObject toJson() const;          // may raise InvalidArgumentError (normalizeHex64)
-    QString toCanonicalJson() const;     // canonicalizeJson(toJson())
+    QJsonObject toJson() const;      // may raise InvalidArgumentError (normalizeHex64)
+    QString toCanonicalJson() const; // canonicalizeJson(toJson())
 };
 
 struct ProofRecord {

@@ -30,13 +30,16 @@ QByteArray hexOf(const QJsonObject &test, const char *key) {
 }
 
 QString rowName(const QJsonObject &test) {
-    return QStringLiteral("tc%1 %2").arg(test.value(u"tcId").toInt()).arg(test.value(u"comment").toString());
+    return QStringLiteral("tc%1 %2")
+        .arg(test.value(u"tcId").toInt())
+        .arg(test.value(u"comment").toString());
 }
 
 QByteArray opensslPbkdf2(QByteArrayView password, QByteArrayView salt, int iterations) {
     QByteArray out(32, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.data()),
-                          int(salt.size()), iterations, EVP_sha256(), 32,
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.data()), int(salt.size()),
+                          iterations, EVP_sha256(), 32,
                           reinterpret_cast<unsigned char *>(out.data())) != 1)
         qFatal("PKCS5_PBKDF2_HMAC failed");
     return out;
@@ -47,7 +50,8 @@ QByteArray derive(qint64 iterations, const QString &password, QByteArrayView sal
     return derivePbkdf2Key(iterations, password, salt, control).view().toByteArray();
 }
 
-const QByteArray fixedKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const QByteArray fixedKey =
+    QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 const QByteArray fixedNonce = QByteArray::fromHex("cafebabefacedbaddecaf888");
 
 } // namespace
@@ -98,10 +102,12 @@ void TestCipherEngine::wycheproofAesGcm_data() {
             const QJsonObject test = testValue.toObject();
             // "acceptable" vectors may go either way; none of this size exist today.
             const QString result = test.value(u"result").toString();
-            if (result == u"acceptable") continue;
+            if (result == u"acceptable")
+                continue;
             QTest::newRow(qPrintable(rowName(test)))
-                << hexOf(test, "key") << hexOf(test, "iv") << hexOf(test, "aad") << hexOf(test, "msg")
-                << hexOf(test, "ct") << hexOf(test, "tag") << (result == u"valid");
+                << hexOf(test, "key") << hexOf(test, "iv") << hexOf(test, "aad")
+                << hexOf(test, "msg") << hexOf(test, "ct") << hexOf(test, "tag")
+                << (result == u"valid");
             ++rows;
         }
     }
@@ -119,12 +125,15 @@ void TestCipherEngine::wycheproofAesGcm() {
     QByteArray buffer(ct.size(), 'x');
     if (valid) {
         QCOMPARE(CipherEngine::openChunk(aad, ct, key, tag, nonce), msg);
-        CipherEngine::openChunk(aad, ct, key, tag, nonce, std::span<char>(buffer.data(), buffer.size()));
+        CipherEngine::openChunk(aad, ct, key, tag, nonce,
+                                std::span<char>(buffer.data(), buffer.size()));
         QCOMPARE(buffer, msg);
-        if (aad.isEmpty()) QCOMPARE(CipherEngine::decrypt(nonce + tag + ct, key), msg);
+        if (aad.isEmpty())
+            QCOMPARE(CipherEngine::decrypt(nonce + tag + ct, key), msg);
     } else {
         QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::openChunk(aad, ct, key, tag, nonce));
-        if (aad.isEmpty()) QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(nonce + tag + ct, key));
+        if (aad.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(nonce + tag + ct, key));
     }
 }
 
@@ -135,10 +144,12 @@ void TestCipherEngine::wycheproofHmacSha256_data() {
     QTest::addColumn<bool>("valid");
     for (const QJsonValue &groupValue : wycheproofGroups(QStringLiteral("hmac_sha256_test.json"))) {
         const QJsonObject group = groupValue.toObject();
-        if (group.value(u"tagSize").toInt() != 256) continue; // truncated tags are not used here
+        if (group.value(u"tagSize").toInt() != 256)
+            continue; // truncated tags are not used here
         for (const QJsonValue &testValue : group.value(u"tests").toArray()) {
             const QJsonObject test = testValue.toObject();
-            QTest::newRow(qPrintable(QStringLiteral("k%1 ").arg(group.value(u"keySize").toInt()) + rowName(test)))
+            QTest::newRow(qPrintable(QStringLiteral("k%1 ").arg(group.value(u"keySize").toInt()) +
+                                     rowName(test)))
                 << hexOf(test, "key") << hexOf(test, "msg") << hexOf(test, "tag")
                 << (test.value(u"result").toString() == u"valid");
         }
@@ -159,7 +170,8 @@ void TestCipherEngine::wycheproofPbkdf2_data() {
     QTest::addColumn<int>("iterations");
     QTest::addColumn<QByteArray>("dk");
     int skipped = 0;
-    for (const QJsonValue &groupValue : wycheproofGroups(QStringLiteral("pbkdf2_hmacsha256_test.json"))) {
+    for (const QJsonValue &groupValue :
+         wycheproofGroups(QStringLiteral("pbkdf2_hmacsha256_test.json"))) {
         for (const QJsonValue &testValue : groupValue.toObject().value(u"tests").toArray()) {
             const QJsonObject test = testValue.toObject();
             const QByteArray password = hexOf(test, "password");
@@ -171,7 +183,8 @@ void TestCipherEngine::wycheproofPbkdf2_data() {
                 continue;
             }
             QTest::newRow(qPrintable(rowName(test)))
-                << text << hexOf(test, "salt") << test.value(u"iterationCount").toInt() << hexOf(test, "dk");
+                << text << hexOf(test, "salt") << test.value(u"iterationCount").toInt()
+                << hexOf(test, "dk");
         }
     }
     qInfo("PBKDF2 vectors skipped (dkLen over 32 or password not UTF-8): %d", skipped);
@@ -218,12 +231,14 @@ void TestCipherEngine::failedOpeningWipesCallerBuffer() {
     QByteArray tag = sealed.tag;
     tag[0] = char(tag[0] ^ 0x01);
     QByteArray buffer(plain.size(), 'x');
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, tag, fixedNonce,
-                                                                  std::span<char>(buffer.data(), buffer.size())));
+    QVERIFY_THROWS_EXCEPTION(
+        CryptoError, CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, tag, fixedNonce,
+                                             std::span<char>(buffer.data(), buffer.size())));
     QCOMPARE(buffer, QByteArray(plain.size(), '\0'));
     QByteArray small(plain.size() - 1, 'x');
     QVERIFY_THROWS_EXCEPTION(CryptoError,
-                             CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, sealed.tag, fixedNonce,
+                             CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, sealed.tag,
+                                                     fixedNonce,
                                                      std::span<char>(small.data(), small.size())));
 }
 
@@ -231,8 +246,9 @@ void TestCipherEngine::wrongKeyLengthFails() {
     const QByteArray body = test::sealV1Body(fixedKey, fixedNonce, "x");
     QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body, fixedKey.first(16)));
     QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body, fixedKey + "x"));
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::openChunk({}, body.sliced(28), fixedKey, body.sliced(12, 16),
-                                                                  body.first(11)));
+    QVERIFY_THROWS_EXCEPTION(CryptoError,
+                             CipherEngine::openChunk({}, body.sliced(28), fixedKey,
+                                                     body.sliced(12, 16), body.first(11)));
 }
 
 void TestCipherEngine::handlerOpensLikeEngine() {
@@ -249,7 +265,8 @@ void TestCipherEngine::derivationMatchesOpenSsl_data() {
     QTest::addColumn<int>("iterations");
     QTest::newRow("one iteration") << "secret" << QByteArray("salt") << 1;
     QTest::newRow("two iterations") << "secret" << QByteArray("salt") << 2;
-    QTest::newRow("empty password") << "" << QByteArray::fromHex("00112233445566778899aabbccddeeff") << 1000;
+    QTest::newRow("empty password")
+        << "" << QByteArray::fromHex("00112233445566778899aabbccddeeff") << 1000;
     QTest::newRow("empty salt") << "secret" << QByteArray() << 17;
     QTest::newRow("block boundary") << "pw" << QByteArray(16, 's') << 16385;
     QTest::newRow("long password") << QString(200, u'p') << QByteArray(64, 's') << 3;
@@ -260,9 +277,11 @@ void TestCipherEngine::derivationMatchesOpenSsl() {
     QFETCH(QString, password);
     QFETCH(QByteArray, salt);
     QFETCH(int, iterations);
-    QCOMPARE(derive(iterations, password, salt), opensslPbkdf2(password.toUtf8(), salt, iterations));
+    QCOMPARE(derive(iterations, password, salt),
+             opensslPbkdf2(password.toUtf8(), salt, iterations));
     UnlockControl control;
-    QCOMPARE(derive(iterations, password, salt, &control), opensslPbkdf2(password.toUtf8(), salt, iterations));
+    QCOMPARE(derive(iterations, password, salt, &control),
+             opensslPbkdf2(password.toUtf8(), salt, iterations));
 }
 
 void TestCipherEngine::iterationsBelowOneCountAsOne() {
@@ -273,10 +292,12 @@ void TestCipherEngine::iterationsBelowOneCountAsOne() {
 }
 
 void TestCipherEngine::passwordIsUtf8AsTyped() {
-    QCOMPARE(derive(3, QStringLiteral("caf\u00e9"), "salt"), opensslPbkdf2("caf\xc3\xa9", "salt", 3));
+    QCOMPARE(derive(3, QStringLiteral("caf\u00e9"), "salt"),
+             opensslPbkdf2("caf\xc3\xa9", "salt", 3));
     QVERIFY(derive(3, QStringLiteral(" pw "), "salt") != derive(3, QStringLiteral("pw"), "salt"));
     // No Unicode normalisation: e + combining acute differs from the precomposed letter.
-    QVERIFY(derive(3, QStringLiteral("e\u0301"), "salt") != derive(3, QStringLiteral("\u00e9"), "salt"));
+    QVERIFY(derive(3, QStringLiteral("e\u0301"), "salt") !=
+            derive(3, QStringLiteral("\u00e9"), "salt"));
     QCOMPARE(derive(3, QString(), "salt"), opensslPbkdf2("", "salt", 3));
 }
 
@@ -295,7 +316,8 @@ void TestCipherEngine::anyInputChangeChangesKey() {
 void TestCipherEngine::cancelledDerivationStops() {
     UnlockControl cancelledBefore;
     cancelledBefore.cancel();
-    QVERIFY_THROWS_EXCEPTION(UnlockCancelledException, derive(1, QStringLiteral("pw"), "salt", &cancelledBefore));
+    QVERIFY_THROWS_EXCEPTION(UnlockCancelledException,
+                             derive(1, QStringLiteral("pw"), "salt", &cancelledBefore));
 
     // A count that would take minutes ends soon after the cancel.
     UnlockControl control;

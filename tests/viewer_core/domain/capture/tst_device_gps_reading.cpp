@@ -22,27 +22,48 @@ void TestDeviceGpsReading::tryParse_data() {
     QTest::addColumn<QString>("expectedLatitude");
     QTest::addColumn<QString>("expectedLongitude");
     const auto t = [](const char *text) { return OptionalText(QString::fromUtf8(text)); };
-    QTest::newRow("plain") << t("48.858370") << t("2.294481") << true << "48.858370" << "2.294481";
-    QTest::newRow("trimmed") << t(" 48.858370 ") << t("\t2.294481\n") << true << "48.858370" << "2.294481";
-    QTest::newRow("bounds") << t("-90.000000") << t("180.000000") << true << "-90.000000" << "180.000000";
-    QTest::newRow("other bounds") << t("90.000000") << t("-180.000000") << true << "90.000000" << "-180.000000";
-    QTest::newRow("leading zeros") << t("007.000000") << t("-0.000000") << true << "007.000000" << "-0.000000";
-    QTest::newRow("five decimals") << t("48.85837") << t("2.294481") << false << "" << "";
-    QTest::newRow("seven decimals") << t("48.858370") << t("2.2944810") << false << "" << "";
-    QTest::newRow("plus sign") << t("+48.858370") << t("2.294481") << false << "" << "";
-    QTest::newRow("latitude over 90") << t("91.000000") << t("2.294481") << false << "" << "";
-    QTest::newRow("just over 90") << t("90.000001") << t("0.000000") << false << "" << "";
-    QTest::newRow("longitude under -180") << t("0.000000") << t("-180.000001") << false << "" << "";
-    QTest::newRow("no integer digits") << t(".858370") << t("2.294481") << false << "" << "";
-    QTest::newRow("exponent") << t("4.885837e1") << t("2.294481") << false << "" << "";
-    QTest::newRow("comma") << t("48,858370") << t("2.294481") << false << "" << "";
-    QTest::newRow("non-ASCII digits") << t("\u0664\u0668.858370") << t("2.294481") << false << "" << "";
-    QTest::newRow("inner space") << t("48. 858370") << t("2.294481") << false << "" << "";
-    QTest::newRow("minus only") << t("-.000000") << t("2.294481") << false << "" << "";
-    QTest::newRow("empty") << t("") << t("2.294481") << false << "" << "";
-    QTest::newRow("latitude alone") << t("48.858370") << OptionalText() << false << "" << "";
-    QTest::newRow("longitude alone") << OptionalText() << t("2.294481") << false << "" << "";
-    QTest::newRow("neither") << OptionalText() << OptionalText() << false << "" << "";
+    QTest::newRow("plain") << t("48.858370") << t("2.294481") << true << "48.858370"
+                           << "2.294481";
+    QTest::newRow("trimmed") << t(" 48.858370 ") << t("\t2.294481\n") << true << "48.858370"
+                             << "2.294481";
+    QTest::newRow("bounds") << t("-90.000000") << t("180.000000") << true << "-90.000000"
+                            << "180.000000";
+    QTest::newRow("other bounds") << t("90.000000") << t("-180.000000") << true << "90.000000"
+                                  << "-180.000000";
+    QTest::newRow("leading zeros") << t("007.000000") << t("-0.000000") << true << "007.000000"
+                                   << "-0.000000";
+    QTest::newRow("five decimals") << t("48.85837") << t("2.294481") << false << ""
+                                   << "";
+    QTest::newRow("seven decimals") << t("48.858370") << t("2.2944810") << false << ""
+                                    << "";
+    QTest::newRow("plus sign") << t("+48.858370") << t("2.294481") << false << ""
+                               << "";
+    QTest::newRow("latitude over 90") << t("91.000000") << t("2.294481") << false << ""
+                                      << "";
+    QTest::newRow("just over 90") << t("90.000001") << t("0.000000") << false << ""
+                                  << "";
+    QTest::newRow("longitude under -180") << t("0.000000") << t("-180.000001") << false << ""
+                                          << "";
+    QTest::newRow("no integer digits") << t(".858370") << t("2.294481") << false << ""
+                                       << "";
+    QTest::newRow("exponent") << t("4.885837e1") << t("2.294481") << false << ""
+                              << "";
+    QTest::newRow("comma") << t("48,858370") << t("2.294481") << false << ""
+                           << "";
+    QTest::newRow("non-ASCII digits") << t("\u0664\u0668.858370") << t("2.294481") << false << ""
+                                      << "";
+    QTest::newRow("inner space") << t("48. 858370") << t("2.294481") << false << ""
+                                 << "";
+    QTest::newRow("minus only") << t("-.000000") << t("2.294481") << false << ""
+                                << "";
+    QTest::newRow("empty") << t("") << t("2.294481") << false << ""
+                           << "";
+    QTest::newRow("latitude alone") << t("48.858370") << OptionalText() << false << ""
+                                    << "";
+    QTest::newRow("longitude alone") << OptionalText() << t("2.294481") << false << ""
+                                     << "";
+    QTest::newRow("neither") << OptionalText() << OptionalText() << false << ""
+                             << "";
 }
 
 void TestDeviceGpsReading::tryParse() {
@@ -51,7 +72,8 @@ void TestDeviceGpsReading::tryParse() {
     QFETCH(bool, accepted);
     const auto reading = DeviceGpsReading::tryParse(latitude, longitude);
     QCOMPARE(reading.has_value(), accepted);
-    if (!reading) return;
+    if (!reading)
+        return;
     QTEST(reading->latitude, "expectedLatitude");
     QTEST(reading->longitude, "expectedLongitude");
 }

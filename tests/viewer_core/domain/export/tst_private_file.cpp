@@ -15,12 +15,14 @@ namespace {
 
 int modeOf(const QString &path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
     return int(info.st_mode & 07777);
 }
 
 QStringList entriesOf(const QTemporaryDir &dir) {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // Sets a umask for the lifetime of the object.
@@ -92,7 +94,8 @@ void TestPrivateFile::targetLinkIsReplacedNotFollowed() {
 
 void TestPrivateFile::missingDirectoryFails() {
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(FileSystemError, PrivateFile(dir.filePath(QStringLiteral("no/such/media.bin"))));
+    QVERIFY_THROWS_EXCEPTION(FileSystemError,
+                             PrivateFile(dir.filePath(QStringLiteral("no/such/media.bin"))));
     QVERIFY(entriesOf(dir).isEmpty());
 }
 

@@ -29,7 +29,9 @@ QStringList entriesOf(const QTemporaryDir &dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-QByteArray sampleMedia() { return QByteArrayLiteral("\xff\xd8\xff\xe0 not really a jpeg \x00\x01\x02"); }
+QByteArray sampleMedia() {
+    return QByteArrayLiteral("\xff\xd8\xff\xe0 not really a jpeg \x00\x01\x02");
+}
 
 } // namespace
 
@@ -62,7 +64,8 @@ void TestProofPackageUnlockV1::failures_data() {
         edit(options);
         return options;
     };
-    QTest::newRow("wrong password") << V1SealOptions() << "correct horse battery stapl" << "password";
+    QTest::newRow("wrong password") << V1SealOptions() << "correct horse battery stapl"
+                                    << "password";
     QTest::newRow("flipped nonce byte")
         << with([](auto &o) { o.flipBodyByte = 0; }) << password << "password";
     QTest::newRow("flipped tag byte")
@@ -70,7 +73,8 @@ void TestProofPackageUnlockV1::failures_data() {
     QTest::newRow("flipped ciphertext byte")
         << with([](auto &o) { o.flipBodyByte = 40; }) << password << "password";
     QTest::newRow("replaced media, longer")
-        << with([](auto &o) { o.replacementMedia = sampleMedia() + "more"; }) << password << "integrity";
+        << with([](auto &o) { o.replacementMedia = sampleMedia() + "more"; }) << password
+        << "integrity";
     QTest::newRow("replaced media, empty")
         << with([](auto &o) { o.replacementMedia = QByteArray(); }) << password << "integrity";
     QTest::newRow("envelope truncated")
@@ -84,18 +88,20 @@ void TestProofPackageUnlockV1::failures_data() {
         << "format: Sealed inner meta is not an object.";
     QTest::newRow("title not text")
         << with([](auto &o) { o.metadataText = R"({"title":7})"; }) << password << "type mismatch";
-    QTest::newRow("salt not Base64")
-        << with([](auto &o) { o.saltB64 = "!!!"; }) << password << "format: Sealed backup KDF salt is malformed.";
+    QTest::newRow("salt not Base64") << with([](auto &o) { o.saltB64 = "!!!"; }) << password
+                                     << "format: Sealed backup KDF salt is malformed.";
     QTest::newRow("salt of impossible length")
-        << with([](auto &o) { o.saltB64 = "abcde"; }) << password << "format: Sealed backup KDF salt is malformed.";
-    QTest::newRow("salt padded inside")
-        << with([](auto &o) { o.saltB64 = "ab=c"; }) << password << "format: Sealed backup KDF salt is malformed.";
-    QTest::newRow("salt with space")
-        << with([](auto &o) { o.saltB64 = "Zm9v YmFy"; }) << password << "format: Sealed backup KDF salt is malformed.";
-    QTest::newRow("salt alphabets mixed")
-        << with([](auto &o) { o.saltB64 = "ab+_"; }) << password << "format: Sealed backup KDF salt is malformed.";
+        << with([](auto &o) { o.saltB64 = "abcde"; }) << password
+        << "format: Sealed backup KDF salt is malformed.";
+    QTest::newRow("salt padded inside") << with([](auto &o) { o.saltB64 = "ab=c"; }) << password
+                                        << "format: Sealed backup KDF salt is malformed.";
+    QTest::newRow("salt with space") << with([](auto &o) { o.saltB64 = "Zm9v YmFy"; }) << password
+                                     << "format: Sealed backup KDF salt is malformed.";
+    QTest::newRow("salt alphabets mixed") << with([](auto &o) { o.saltB64 = "ab+_"; }) << password
+                                          << "format: Sealed backup KDF salt is malformed.";
     QTest::newRow("salt with wrong padding")
-        << with([](auto &o) { o.saltB64 = "Zm9vYg="; }) << password << "format: Sealed backup KDF salt is malformed.";
+        << with([](auto &o) { o.saltB64 = "Zm9vYg="; }) << password
+        << "format: Sealed backup KDF salt is malformed.";
 }
 
 void TestProofPackageUnlockV1::failures() {
@@ -120,10 +126,12 @@ void TestProofPackageUnlockV1::saltIsCheckedBeforeDerivation() {
     // Two billion iterations would take minutes: the salt must fail first.
     SealedV1 sealed = test::sealV1(sampleMedia());
     QJsonObject meta = sealed.meta;
-    meta.insert(QStringLiteral("kdf"), QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
-                                                   {QStringLiteral("iterations"), 2'000'000'000},
-                                                   {QStringLiteral("salt_b64"), QStringLiteral("!!!")}});
-    const ProofPackagePreview preview = ProofPackageRestorer::inspect(test::containerBytes(1, meta, sealed.body));
+    meta.insert(QStringLiteral("kdf"),
+                QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
+                            {QStringLiteral("iterations"), 2'000'000'000},
+                            {QStringLiteral("salt_b64"), QStringLiteral("!!!")}});
+    const ProofPackagePreview preview =
+        ProofPackageRestorer::inspect(test::containerBytes(1, meta, sealed.body));
     QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }),
              QStringLiteral("format: Sealed backup KDF salt is malformed."));
 }
@@ -175,22 +183,25 @@ void TestProofPackageUnlockV1::verifiedFile() {
     QVERIFY(verified.preview.record.has_value());
     QCOMPARE(test::readFileOrDie(output), sampleMedia());
     QCOMPARE(test::fileModeOf(output), 0600);
-    QCOMPARE(entriesOf(dir), (QStringList{QStringLiteral("p.qvnproof"), QStringLiteral("verified-1.bin")}));
+    QCOMPARE(entriesOf(dir),
+             (QStringList{QStringLiteral("p.qvnproof"), QStringLiteral("verified-1.bin")}));
 }
 
 void TestProofPackageUnlockV1::verifiedFileReplacesOutput() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
     QTemporaryDir dir;
     const QString output = test::writeFile(dir, QStringLiteral("out.bin"), QByteArray(10000, 'x'));
-    QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    test::defaultRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
+    QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadOther);
+    test::defaultRestorer().unlockToFile(output, password,
+                                         ProofPackageRestorer::inspect(sealed.bytes));
     QCOMPARE(test::readFileOrDie(output), sampleMedia());
     QCOMPARE(test::fileModeOf(output), 0600);
 
     // A failed unlock leaves an existing file alone.
     QCOMPARE(test::unlockOutcome([&] {
                  test::defaultRestorer().unlockToFile(output, QStringLiteral("wrong"),
-                                             ProofPackageRestorer::inspect(sealed.bytes));
+                                                      ProofPackageRestorer::inspect(sealed.bytes));
              }),
              QStringLiteral("password"));
     QCOMPARE(test::readFileOrDie(output), sampleMedia());
@@ -203,8 +214,8 @@ void TestProofPackageUnlockV1::emptyMedia() {
     const SealedV1 sealed = test::sealV1(QByteArray(), options);
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("empty.bin"));
-    const VerifiedProofMedia verified =
-        test::defaultRestorer().unlockToFile(output, password, ProofPackageRestorer::inspect(sealed.bytes));
+    const VerifiedProofMedia verified = test::defaultRestorer().unlockToFile(
+        output, password, ProofPackageRestorer::inspect(sealed.bytes));
     QCOMPARE(verified.downloadName, QStringLiteral("quorvanecam_media.bin"));
     QVERIFY(QFileInfo::exists(output));
     QCOMPARE(QFileInfo(output).size(), 0);
@@ -232,11 +243,15 @@ void TestProofPackageUnlockV1::inMemoryFromBytes() {
 
 void TestProofPackageUnlockV1::headerOnlyPreviewIsPasswordFailure() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
-    const ProofPackagePreview preview = ProofPackageRestorer::inspect(test::containerBytes(1, sealed.meta));
+    const ProofPackagePreview preview =
+        ProofPackageRestorer::inspect(test::containerBytes(1, sealed.meta));
     QVERIFY(preview.container.body().isEmpty());
-    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }), QStringLiteral("password"));
+    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }),
+             QStringLiteral("password"));
     QTemporaryDir dir;
-    QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password, preview); }),
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password, preview);
+             }),
              QStringLiteral("password"));
     QVERIFY(entriesOf(dir).isEmpty());
 }
@@ -249,9 +264,12 @@ void TestProofPackageUnlockV1::reReadFailuresPassUnchanged() {
     const ProofPackagePreview preview = restorer.inspectFile(package);
 
     test::writeFile(dir, QStringLiteral("p.qvnproof"), QByteArrayLiteral("not a package at all"));
-    QVERIFY(test::unlockOutcome([&] { restorer.unlock(password, preview); }).startsWith(u"unconverted format: "));
+    QVERIFY(test::unlockOutcome([&] {
+                restorer.unlock(password, preview);
+            }).startsWith(u"unconverted format: "));
     QFile::remove(package);
-    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }), QStringLiteral("file system"));
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }),
+             QStringLiteral("file system"));
 }
 
 void TestProofPackageUnlockV1::cancelledUnlockLeavesNothing() {
@@ -261,7 +279,8 @@ void TestProofPackageUnlockV1::cancelledUnlockLeavesNothing() {
     QTemporaryDir dir;
     QCOMPARE(test::unlockOutcome([&] {
                  test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password,
-                                             ProofPackageRestorer::inspect(sealed.bytes), &control);
+                                                      ProofPackageRestorer::inspect(sealed.bytes),
+                                                      &control);
              }),
              QStringLiteral("cancelled"));
     QVERIFY(entriesOf(dir).isEmpty());
@@ -273,11 +292,14 @@ void TestProofPackageUnlockV1::golden_data() {
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("downloadName");
     const QJsonObject cases =
-        QJsonDocument::fromJson(test::readFileOrDie(test::goldenDir() + QStringLiteral("/cases.json"))).object();
+        QJsonDocument::fromJson(
+            test::readFileOrDie(test::goldenDir() + QStringLiteral("/cases.json")))
+            .object();
     for (const QJsonValue &value : cases.value(u"cases").toArray()) {
         const QJsonObject entry = value.toObject();
         const QString file = entry.value(u"file").toString();
-        if (!file.startsWith(u"v1-")) continue;
+        if (!file.startsWith(u"v1-"))
+            continue;
         const QString screen = entry.value(u"screen").toString();
         const QJsonObject fileLine = entry.value(u"checks").toArray().at(0).toObject();
         QString outcome;
@@ -303,7 +325,8 @@ void TestProofPackageUnlockV1::golden() {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("verified.bin"));
     std::optional<VerifiedProofMedia> verified;
-    QCOMPARE(test::unlockOutcome([&] { verified = restorer.unlockToFile(output, typed, preview); }), outcome);
+    QCOMPARE(test::unlockOutcome([&] { verified = restorer.unlockToFile(output, typed, preview); }),
+             outcome);
     if (outcome != u"success") {
         QVERIFY(entriesOf(dir).isEmpty());
         return;
@@ -311,8 +334,9 @@ void TestProofPackageUnlockV1::golden() {
     QCOMPARE(verified->downloadName, downloadName);
     QCOMPARE(test::fileModeOf(output), 0600);
     const QByteArray media = test::readFileOrDie(output);
-    QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-             preview.fingerprint);
+    QCOMPARE(
+        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
+        preview.fingerprint);
     QCOMPARE(media.size(), preview.length);
 }
 

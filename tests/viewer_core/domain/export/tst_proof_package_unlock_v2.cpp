@@ -125,7 +125,8 @@ private slots:
             const ProofPackagePreview preview = previewOf(dir, package, fromFile);
             const QString output = dir.filePath(QStringLiteral("out/verified.bin"));
             QVERIFY(QDir().mkpath(QFileInfo(output).path()));
-            QCOMPARE(test::unlockOutcome([&] { m_restorer.unlockToFile(output, typed, preview); }), outcome);
+            QCOMPARE(test::unlockOutcome([&] { m_restorer.unlockToFile(output, typed, preview); }),
+                     outcome);
             QVERIFY(QDir(QFileInfo(output).path())
                         .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
             QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(typed, preview); }), outcome);
@@ -219,7 +220,8 @@ private slots:
         QTemporaryDir dir;
         const QString output = dir.filePath(QStringLiteral("verified.bin"));
         std::optional<VerifiedProofMedia> verified;
-        QCOMPARE(test::unlockOutcome([&] { verified = m_restorer.unlockToFile(output, typed, preview); }),
+        QCOMPARE(test::unlockOutcome(
+                     [&] { verified = m_restorer.unlockToFile(output, typed, preview); }),
                  outcome);
         if (outcome != u"success") {
             QVERIFY(entriesOf(dir).isEmpty());

@@ -35,8 +35,10 @@ void TestProofSealedInner::formatErrors_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("3 bytes") << QByteArray(3, '\0') << "Sealed inner envelope is truncated.";
     QTest::newRow("empty") << QByteArray() << "Sealed inner envelope is truncated.";
-    QTest::newRow("length one too long") << envelope("{}", {}, 1) << "Sealed inner envelope header is truncated.";
-    QTest::newRow("huge length") << QByteArray::fromHex("ffffffff7b7d") << "Sealed inner envelope header is truncated.";
+    QTest::newRow("length one too long")
+        << envelope("{}", {}, 1) << "Sealed inner envelope header is truncated.";
+    QTest::newRow("huge length") << QByteArray::fromHex("ffffffff7b7d")
+                                 << "Sealed inner envelope header is truncated.";
     QTest::newRow("array") << envelope("[]") << "Sealed inner meta is not an object.";
     QTest::newRow("text") << envelope("\"title\"") << "Sealed inner meta is not an object.";
     QTest::newRow("null") << envelope("null") << "Sealed inner meta is not an object.";
@@ -63,14 +65,16 @@ void TestProofSealedInner::emptyObjectDecodes() {
     // Empty metadata, malformed JSON and malformed UTF-8 fail with the decoder's message.
     QVERIFY_THROWS_EXCEPTION(FormatError, ProofSealedInner::decode(QByteArray(4, '\0')));
     QVERIFY_THROWS_EXCEPTION(FormatError, ProofSealedInner::decode(envelope("{\"title\":")));
-    QVERIFY_THROWS_EXCEPTION(FormatError, ProofSealedInner::decode(envelope("{\"title\":\"\xc3\x28\"}")));
+    QVERIFY_THROWS_EXCEPTION(FormatError,
+                             ProofSealedInner::decode(envelope("{\"title\":\"\xc3\x28\"}")));
 }
 
 void TestProofSealedInner::fieldsAndMediaView() {
     const QByteArray media("\x00\x01media\xff", 8);
-    const QByteArray bytes = envelope(R"({"title":"Caf\u00e9","description":"At dawn","download_name":"x.jpg",)"
-                                      R"("gps_latitude":" 48.858370 ","gps_longitude":"2.294481","other":[1]})",
-                                      media);
+    const QByteArray bytes =
+        envelope(R"({"title":"Caf\u00e9","description":"At dawn","download_name":"x.jpg",)"
+                 R"("gps_latitude":" 48.858370 ","gps_longitude":"2.294481","other":[1]})",
+                 media);
     const ProofSealedInner inner = ProofSealedInner::decode(bytes);
     QCOMPARE(inner.title, QStringLiteral("Caf\u00e9"));
     QCOMPARE(inner.description, QStringLiteral("At dawn"));
@@ -79,7 +83,8 @@ void TestProofSealedInner::fieldsAndMediaView() {
     QCOMPARE(inner.mediaBytes.view(), QByteArrayView(media));
     QCOMPARE(inner.mediaBytes.owner().constData(), bytes.constData()); // a view, not a copy
 
-    const ProofSealedInner nulls = ProofSealedInner::decode(envelope(R"({"title":null,"description":null,"download_name":null})", "m"));
+    const ProofSealedInner nulls = ProofSealedInner::decode(
+        envelope(R"({"title":null,"description":null,"download_name":null})", "m"));
     QVERIFY(nulls.title.isEmpty() && nulls.description.isEmpty());
     QCOMPARE(nulls.mediaBytes.toByteArray(), QByteArray("m"));
 }
@@ -98,11 +103,15 @@ void TestProofSealedInner::typeMismatches() {
 
 void TestProofSealedInner::gpsNeverFails_data() {
     QTest::addColumn<QByteArray>("meta");
-    QTest::newRow("latitude number") << QByteArray(R"({"gps_latitude":48.85837,"gps_longitude":"2.294481"})");
-    QTest::newRow("longitude null") << QByteArray(R"({"gps_latitude":"48.858370","gps_longitude":null})");
+    QTest::newRow("latitude number")
+        << QByteArray(R"({"gps_latitude":48.85837,"gps_longitude":"2.294481"})");
+    QTest::newRow("longitude null")
+        << QByteArray(R"({"gps_latitude":"48.858370","gps_longitude":null})");
     QTest::newRow("longitude missing") << QByteArray(R"({"gps_latitude":"48.858370"})");
-    QTest::newRow("five decimals") << QByteArray(R"({"gps_latitude":"48.85837","gps_longitude":"2.294481"})");
-    QTest::newRow("out of range") << QByteArray(R"({"gps_latitude":"91.000000","gps_longitude":"2.294481"})");
+    QTest::newRow("five decimals")
+        << QByteArray(R"({"gps_latitude":"48.85837","gps_longitude":"2.294481"})");
+    QTest::newRow("out of range") << QByteArray(
+        R"({"gps_latitude":"91.000000","gps_longitude":"2.294481"})");
 }
 
 void TestProofSealedInner::gpsNeverFails() {

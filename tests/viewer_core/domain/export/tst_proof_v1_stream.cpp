@@ -134,7 +134,7 @@ void TestProofV1Stream::metadataTooLongToStream() {
     Unlockable package(media, true, options);
     QCOMPARE(test::unlockOutcome([&] {
                  test::defaultRestorer().unlockToFile(package.output(), QStringLiteral("wrong"),
-                                             package.preview);
+                                                      package.preview);
              }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
@@ -150,8 +150,9 @@ void TestProofV1Stream::damagedLastChunkIsPasswordFailure() {
     V1SealOptions options;
     options.flipBodyByte = test::sealV1(media).body.size() - 1;
     Unlockable package(media, true, options);
-    QCOMPARE(test::unlockOutcome(
-                 [&] { test::defaultRestorer().unlockToFile(package.output(), password, package.preview); }),
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(package.output(), password, package.preview);
+             }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
 }
@@ -174,7 +175,8 @@ void TestProofV1Stream::cancelledMidway() {
     UnlockControl control([&](qint64, qint64) { self->cancel(); });
     self = &control;
     QCOMPARE(test::unlockOutcome([&] {
-                 test::defaultRestorer().unlockToFile(package.output(), password, package.preview, &control);
+                 test::defaultRestorer().unlockToFile(package.output(), password, package.preview,
+                                                      &control);
              }),
              QStringLiteral("cancelled"));
     QVERIFY(package.onlyPackageLeft());
@@ -189,11 +191,12 @@ void TestProofV1Stream::fileFailuresComeAfterChecks() {
     Unlockable changed(mediaOf(3000), true, replaced);
     const QString nowhere = valid.dir.filePath(QStringLiteral("missing/verified.bin"));
     const ProofPackageRestorer restorer = test::defaultRestorer();
+    QCOMPARE(test::unlockOutcome(
+                 [&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
+             QStringLiteral("password"));
     QCOMPARE(
-        test::unlockOutcome([&] { restorer.unlockToFile(nowhere, QStringLiteral("wrong"), valid.preview); }),
-        QStringLiteral("password"));
-    QCOMPARE(test::unlockOutcome([&] { restorer.unlockToFile(nowhere, password, changed.preview); }),
-             QStringLiteral("integrity"));
+        test::unlockOutcome([&] { restorer.unlockToFile(nowhere, password, changed.preview); }),
+        QStringLiteral("integrity"));
     QCOMPARE(test::unlockOutcome([&] { restorer.unlockToFile(nowhere, password, valid.preview); }),
              QStringLiteral("file system"));
 }
