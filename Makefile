@@ -26,18 +26,14 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehavior-
-# Sanitizer. tests/sanitizers/lsan.supp lists third-party memory only. The
-# end-to-end test runs on its own afterwards and gets a second try: on the first
-# run after a fresh build the instrumented program has been seen to stall on
-# its first package (it then prints its threads).
+# Sanitizer. tests/sanitizers/lsan.supp lists third-party memory only.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVN_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E e2e_viewer
-	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -R e2e_viewer --repeat until-pass:2
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Each libFuzzer harness under fuzz/ for FUZZ_SECONDS; findings are kept under
 # tests/fuzz_regressions/.
