@@ -3,7 +3,7 @@
 # the icon in place; `cpack` (in the build folder) makes a .deb of the same.
 include(GNUInstallDirs)
 
-# viewer_core and the toolkit are private to the program: they live in their
+# The viewer's libraries and the toolkit are private to the program: they live in their
 # own folder, found through the programs' run path.
 set(QVN_PRIVATE_LIBDIR lib/quorvane-viewer)
 foreach(program quorvane-viewer qvnproof)
@@ -12,8 +12,8 @@ foreach(program quorvane-viewer qvnproof)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-set_target_properties(viewer_core PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS viewer_core qvn_toolkit
+set_target_properties(viewer_core qvn_core PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS viewer_core qvn_core qvn_toolkit
   LIBRARY DESTINATION ${QVN_PRIVATE_LIBDIR}
   RUNTIME DESTINATION ${QVN_PRIVATE_LIBDIR})
 
