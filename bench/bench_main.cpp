@@ -268,7 +268,7 @@ void benchSignatureCheck(BenchReport &report, const BenchPackages &packages) {
                 "ms",
                 {},
                 {},
-                QStringLiteral("median of 201; status %1").arg(line.status)});
+                QStringLiteral("median of 201; status %1").arg(line.statusName())});
 }
 
 QString jsonPath() {

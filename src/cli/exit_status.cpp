@@ -2,18 +2,18 @@
 
 namespace qvn::cli {
 
-int exitStatusFor(ViewerScreen screen) {
-    switch (screen) {
-    case ViewerScreen::match:
+int exitStatusFor(ProofVerdict verdict) {
+    switch (verdict) {
+    case ProofVerdict::match:
         return ExitStatus::match;
-    case ViewerScreen::changed:
-    case ViewerScreen::details:
+    case ProofVerdict::changed:
+    case ProofVerdict::notConfirmed:
         return ExitStatus::notConfirmed;
-    case ViewerScreen::unlock:
+    case ProofVerdict::locked:
         return ExitStatus::locked;
-    case ViewerScreen::notFound:
+    case ProofVerdict::notFound:
         return ExitStatus::notFound;
-    case ViewerScreen::welcome:
+    case ProofVerdict::nothingOpen:
         break;
     }
     // Nothing open: only reachable when the open failed in a way reported apart.

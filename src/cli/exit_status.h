@@ -1,11 +1,11 @@
 #pragma once
 
-#include "viewer/viewer_screen.h"
+#include "viewer/proof_verdict.h"
 
 namespace qvn::cli {
 
-// The exit statuses of qvnproof. The first four follow the screen that the
-// viewer would show; the others follow the BSD sysexits conventions.
+// The exit statuses of qvnproof. The first four follow the verdict; the others follow the BSD
+// sysexits conventions.
 namespace ExitStatus {
 inline constexpr int match = 0;
 inline constexpr int notConfirmed = 1; // changed or details
@@ -20,6 +20,6 @@ inline constexpr int ioError = 74;      // the unlock could not write its privat
 inline constexpr int signalBase = 128;  // + the signal number
 } // namespace ExitStatus
 
-int exitStatusFor(ViewerScreen screen);
+int exitStatusFor(ProofVerdict verdict);
 
 } // namespace qvn::cli

@@ -12,19 +12,19 @@ namespace qvn::cli {
 
 namespace {
 
-QString verdictSentence(ViewerScreen screen) {
-    switch (screen) {
-    case ViewerScreen::match:
+QString verdictSentence(ProofVerdict verdict) {
+    switch (verdict) {
+    case ProofVerdict::match:
         return QStringLiteral("match. This copy matches its Quorvane record.");
-    case ViewerScreen::changed:
+    case ProofVerdict::changed:
         return QStringLiteral("changed. This copy does not match its Quorvane record.");
-    case ViewerScreen::details:
+    case ProofVerdict::notConfirmed:
         return QStringLiteral("details. Not every check is confirmed; see the lines above.");
-    case ViewerScreen::unlock:
+    case ProofVerdict::locked:
         return QStringLiteral("unlock. The package did not unlock.");
-    case ViewerScreen::notFound:
+    case ProofVerdict::notFound:
         return QStringLiteral("not found. No Quorvane record found for this .qvnproof.");
-    case ViewerScreen::welcome:
+    case ProofVerdict::nothingOpen:
         break;
     }
     return QStringLiteral("nothing open.");
@@ -45,8 +45,8 @@ QString mediaLine(const VerifiedProofMedia &media) {
 }
 
 QByteArray checkJson(const ProofCheckResult &line) {
-    return json::object({{QLatin1String("name"), json::string(line.name)},
-                         {QLatin1String("status"), json::string(line.status)},
+    return json::object({{QLatin1String("name"), json::string(line.name())},
+                         {QLatin1String("status"), json::string(line.statusName())},
                          {QLatin1String("detail"), json::string(line.detail)}});
 }
 
@@ -69,29 +69,25 @@ QByteArray mediaJson(const std::optional<VerifiedProofMedia> &media,
 
 VerifyReport verifyReportFrom(const ViewerSession &session, const QString &package,
                               const std::optional<QString> &savedTo) {
-    return {package,          viewerScreenFor(session), session.error(),
-            session.checks(), session.verifiedMedia(),  savedTo};
+    return {package,          session.verdict(),       session.error(),
+            session.checks(), session.verifiedMedia(), savedTo};
 }
 
-QString screenName(ViewerScreen screen) {
-    return toString(screen).section(QLatin1Char('.'), 1);
-}
-
-QString checkLineText(const ProofCheckResult &line) {
-    return line.name + QStringLiteral(" — ") + line.status + QStringLiteral(". ") + line.detail;
+QString screenName(ProofVerdict verdict) {
+    return toString(viewerScreenFor(verdict)).section(QLatin1Char('.'), 1);
 }
 
 QByteArray verifyText(const VerifyReport &report) {
     QStringList text;
     for (const ProofCheckResult &line : report.checks)
-        text << safe(checkLineText(line));
+        text << safe(line.text());
     if (report.error)
         text << QStringLiteral("Error: ") + safe(*report.error);
     if (report.media)
         text << mediaLine(*report.media);
     if (report.savedTo)
         text << QStringLiteral("Saved to: ") + safe(*report.savedTo);
-    text << QStringLiteral("Verdict: ") + verdictSentence(report.screen);
+    text << QStringLiteral("Verdict: ") + verdictSentence(report.verdict);
     return lines(text);
 }
 
@@ -100,7 +96,7 @@ QByteArray verifyJson(const VerifyReport &report) {
     for (const ProofCheckResult &line : report.checks)
         checks << checkJson(line);
     return json::object({{QLatin1String("package"), json::string(report.package)},
-                         {QLatin1String("screen"), json::string(screenName(report.screen))},
+                         {QLatin1String("screen"), json::string(screenName(report.verdict))},
                          {QLatin1String("error"), json::string(report.error)},
                          {QLatin1String("checks"), json::array(checks)},
                          {QLatin1String("media"), mediaJson(report.media, report.savedTo)}}) +

@@ -17,10 +17,10 @@ class ViewerSession;
 namespace qvn::cli {
 
 // What verify reports: the session's state after the unlock (or after the
-// failed open) and the screen that the viewer shows for it.
+// failed open) and its verdict.
 struct VerifyReport {
     QString package;
-    ViewerScreen screen = ViewerScreen::welcome;
+    ProofVerdict verdict = ProofVerdict::nothingOpen;
     std::optional<QString> error;
     QList<ProofCheckResult> checks;
     std::optional<VerifiedProofMedia> media;
@@ -30,11 +30,9 @@ struct VerifyReport {
 VerifyReport verifyReportFrom(const ViewerSession &session, const QString &package,
                               const std::optional<QString> &savedTo);
 
-// "match", "changed", "details", "unlock", "notFound" or "welcome".
-QString screenName(ViewerScreen screen);
-
-// One check line as the viewer words it: name, " — ", status, ". ", detail.
-QString checkLineText(const ProofCheckResult &line);
+// The name of the screen that the viewer shows for `verdict`: "match",
+// "changed", "details", "unlock", "notFound" or "welcome".
+QString screenName(ProofVerdict verdict);
 
 // Text for people (package texts made safe to show) or one JSON object; both end with a newline.
 QByteArray verifyText(const VerifyReport &report);

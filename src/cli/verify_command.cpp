@@ -110,8 +110,8 @@ private:
 
     // The viewer offers saving only with its media panel: on match and details.
     std::optional<QString> nothingToSave() const {
-        const ViewerScreen screen = viewerScreenFor(m_cli.session());
-        if (screen == ViewerScreen::match || screen == ViewerScreen::details)
+        const ProofVerdict verdict = m_cli.session().verdict();
+        if (verdict == ProofVerdict::match || verdict == ProofVerdict::notConfirmed)
             return std::nullopt;
         if (m_cli.session().verifiedMedia())
             return QStringLiteral("nothing saved: the media does not match its signed record");
@@ -159,7 +159,7 @@ private:
     int report(const std::optional<QString> &savedTo) const {
         const VerifyReport report = verifyReportFrom(m_cli.session(), m_options.package, savedTo);
         printOut(m_options.json ? verifyJson(report) : verifyText(report));
-        return exitStatusFor(report.screen);
+        return exitStatusFor(report.verdict);
     }
 
     CliOptions m_options;

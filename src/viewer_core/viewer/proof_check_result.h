@@ -5,16 +5,34 @@
 
 namespace qvn {
 
-// One check line shown to the user: `name` ("File", "Signature" or "Public
-// record"), `status` ("unchecked", "confirmed", "failed" or "absent") and
-// `detail`, the sentence shown. Lists of lines are replaced whole.
+// Which check a line reports.
+enum class CheckKind { file, signature, publicRecord };
+
+// What the check found.
+enum class CheckStatus { unchecked, confirmed, failed, absent };
+
+// The words shown for each: "File", "Signature", "Public record"; "unchecked",
+// "confirmed", "failed", "absent".
+QString checkKindName(CheckKind kind);
+QString checkStatusName(CheckStatus status);
+
+// One check line shown to the user: its kind, its status and `detail`, the
+// sentence shown. Lists of lines are replaced whole.
 struct ProofCheckResult {
-    QString name;
-    QString status;
+    CheckKind kind = CheckKind::file;
+    CheckStatus status = CheckStatus::unchecked;
     QString detail;
+
+    QString name() const { return checkKindName(kind); }
+    QString statusName() const { return checkStatusName(status); }
+    // The line as the viewer words it: name, " — ", status, ". ", detail.
+    QString text() const;
 
     friend bool operator==(const ProofCheckResult &, const ProofCheckResult &) = default;
 };
+
+// The first line of `kind` in `lines`, or null.
+const ProofCheckResult *findCheck(const QList<ProofCheckResult> &lines, CheckKind kind);
 
 // The fixed lines that the session shows around the computed File and
 // Signature lines (those come from ProofChecks).
@@ -22,33 +40,32 @@ namespace ProofCheckLines {
 
 // A freshly opened package, not yet unlocked.
 inline ProofCheckResult fileAwaitingUnlock() {
-    return {QStringLiteral("File"), QStringLiteral("unchecked"),
+    return {CheckKind::file, CheckStatus::unchecked,
             QStringLiteral("Unlock the package to check the file.")};
 }
 inline ProofCheckResult signatureAwaitingUnlock() {
-    return {QStringLiteral("Signature"), QStringLiteral("unchecked"),
+    return {CheckKind::signature, CheckStatus::unchecked,
             QStringLiteral("Unlock the package to check the signature.")};
 }
 
 // Always the third line; never computed by this viewer.
 inline ProofCheckResult publicRecord() {
-    return {QStringLiteral("Public record"), QStringLiteral("unchecked"),
+    return {CheckKind::publicRecord, CheckStatus::unchecked,
             QStringLiteral("Not checked yet. This does not upload media.")};
 }
 
 // After a wrong password.
 inline ProofCheckResult fileNotUnlocked() {
-    return {QStringLiteral("File"), QStringLiteral("unchecked"),
-            QStringLiteral("The package did not unlock.")};
+    return {CheckKind::file, CheckStatus::unchecked, QStringLiteral("The package did not unlock.")};
 }
 inline ProofCheckResult signatureNotUnlocked() {
-    return {QStringLiteral("Signature"), QStringLiteral("unchecked"),
+    return {CheckKind::signature, CheckStatus::unchecked,
             QStringLiteral("The package did not unlock.")};
 }
 
 // After an unlock whose media did not match the package fingerprint.
 inline ProofCheckResult fileFingerprintMismatch() {
-    return {QStringLiteral("File"), QStringLiteral("failed"),
+    return {CheckKind::file, CheckStatus::failed,
             QStringLiteral(
                 "The unlocked media does not match the fingerprint recorded in this backup.")};
 }

@@ -11,12 +11,12 @@
 namespace qvn {
 namespace {
 
-ProofCheckResult fileLine(const char *status, const char *detail) {
-    return {QStringLiteral("File"), QString::fromLatin1(status), QString::fromLatin1(detail)};
+ProofCheckResult fileLine(CheckStatus status, const char *detail) {
+    return {CheckKind::file, status, QString::fromLatin1(detail)};
 }
 
-ProofCheckResult signatureLine(const char *status, const QString &detail) {
-    return {QStringLiteral("Signature"), QString::fromLatin1(status), detail};
+ProofCheckResult signatureLine(CheckStatus status, const QString &detail) {
+    return {CheckKind::signature, status, detail};
 }
 
 int hexNibble(QChar c) {
@@ -63,20 +63,23 @@ ProofCheckResult ProofChecks::file(const QString &decryptedSha256,
                                    const std::optional<QString> &manifestSha256) {
     const QString decrypted = decryptedSha256.trimmed().toLower();
     if (decrypted != packageFingerprint.trimmed().toLower())
-        return fileLine("failed", "Decrypted media does not match the fingerprint in the package.");
+        return fileLine(CheckStatus::failed,
+                        "Decrypted media does not match the fingerprint in the package.");
     if (manifestSha256 && manifestSha256->trimmed().toLower() != decrypted)
-        return fileLine("failed", "Decrypted media does not match the signed manifest.");
-    return fileLine("confirmed",
+        return fileLine(CheckStatus::failed, "Decrypted media does not match the signed manifest.");
+    return fileLine(CheckStatus::confirmed,
                     "Decrypted media matches the fingerprint recorded in this package.");
 }
 
 ProofCheckResult ProofChecks::signature(const std::optional<ProofRecord> &record) {
     if (!record || record->owner_signature.trimmed().isEmpty())
-        return signatureLine("absent", QStringLiteral("This package has no owner signature."));
+        return signatureLine(CheckStatus::absent,
+                             QStringLiteral("This package has no owner signature."));
     try {
         return checkSignature(*record);
     } catch (const std::exception &) {
-        return signatureLine("failed", QStringLiteral("Owner signature could not be checked."));
+        return signatureLine(CheckStatus::failed,
+                             QStringLiteral("Owner signature could not be checked."));
     }
 }
 
@@ -84,7 +87,7 @@ ProofCheckResult ProofChecks::checkSignature(const ProofRecord &record) {
     const QString computedHash = sha256HexUtf8(record.manifest.toCanonicalJson());
     if (computedHash != record.manifest_hash.trimmed().toLower())
         return signatureLine(
-            "failed",
+            CheckStatus::failed,
             QStringLiteral("Canonical manifest hash does not match the embedded manifest hash."));
 
     const QByteArray hash = decodeStoredHex(record.manifest_hash);
@@ -92,9 +95,10 @@ ProofCheckResult ProofChecks::checkSignature(const ProofRecord &record) {
     const QString signer = recoverPersonalAddress(hash, signature);
     if (strip0x(signer) != strip0x(record.manifest.owner_address))
         return signatureLine(
-            "failed",
+            CheckStatus::failed,
             QStringLiteral("Owner signature does not recover to the manifest owner address."));
-    return signatureLine("confirmed", QStringLiteral("Signature recovers to ") + signer + u'.');
+    return signatureLine(CheckStatus::confirmed,
+                         QStringLiteral("Signature recovers to ") + signer + u'.');
 }
 
 QString ProofChecks::recoverPersonalAddress(QByteArrayView hash32, QByteArrayView sig65) {

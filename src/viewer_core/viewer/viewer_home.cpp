@@ -152,19 +152,15 @@ qreal ViewerHomeState::progress() const {
     return m_progress;
 }
 
-QString ViewerHomeState::checkLineText(const ProofCheckResult &line) {
-    return line.name + QStringLiteral(" — ") + line.status + QStringLiteral(". ") + line.detail;
-}
-
 QVariantList ViewerHomeState::visibleChecks() const {
     QVariantList lines;
     for (const ProofCheckResult &line : m_session->checks()) {
-        if (line.name == QLatin1String("Public record"))
+        if (line.kind == CheckKind::publicRecord)
             continue;
         lines.append(QVariantMap{
-            {QStringLiteral("name"), line.name},
-            {QStringLiteral("status"), line.status},
-            {QStringLiteral("text"), checkLineText(line)},
+            {QStringLiteral("name"), line.name()},
+            {QStringLiteral("status"), line.statusName()},
+            {QStringLiteral("text"), line.text()},
             {QStringLiteral("color"), StatusColors::forCheckStatus(line.status)},
         });
     }

@@ -145,8 +145,6 @@ public:
     Q_INVOKABLE static QString productJoiner(const QString &label);
     // "image", "video", "audio" or "other", on the type's leading characters.
     static QString mediaKindFor(const QString &mime);
-    // The text of one check line.
-    static QString checkLineText(const ProofCheckResult &line);
 
     // Style functions of the screen (each returns a new style).
     static TextStyle _mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8),

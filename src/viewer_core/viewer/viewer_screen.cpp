@@ -22,39 +22,26 @@ QString toString(ViewerScreen screen) {
     return {};
 }
 
-namespace {
-
-const ProofCheckResult *firstNamed(const QList<ProofCheckResult> &checks, QLatin1String name) {
-    for (const ProofCheckResult &line : checks) {
-        if (line.name == name)
-            return &line;
-    }
-    return nullptr;
-}
-
-bool hasStatus(const ProofCheckResult *line, QLatin1String status) {
-    return line && line->status == status;
-}
-
-} // namespace
-
-ViewerScreen viewerScreenFor(bool hasPreview, bool hasVerifiedMedia,
-                             const QList<ProofCheckResult> &checks, bool hasError) {
-    const ProofCheckResult *file = firstNamed(checks, QLatin1String("File"));
-    const ProofCheckResult *signature = firstNamed(checks, QLatin1String("Signature"));
-    if (hasStatus(file, QLatin1String("failed")))
-        return ViewerScreen::changed;
-    if (!hasPreview)
-        return hasError ? ViewerScreen::notFound : ViewerScreen::welcome;
-    if (hasVerifiedMedia && hasStatus(file, QLatin1String("confirmed")) &&
-        hasStatus(signature, QLatin1String("confirmed")))
+ViewerScreen viewerScreenFor(ProofVerdict verdict) {
+    switch (verdict) {
+    case ProofVerdict::nothingOpen:
+        return ViewerScreen::welcome;
+    case ProofVerdict::notFound:
+        return ViewerScreen::notFound;
+    case ProofVerdict::locked:
+        return ViewerScreen::unlock;
+    case ProofVerdict::match:
         return ViewerScreen::match;
-    return hasVerifiedMedia ? ViewerScreen::details : ViewerScreen::unlock;
+    case ProofVerdict::changed:
+        return ViewerScreen::changed;
+    case ProofVerdict::notConfirmed:
+        return ViewerScreen::details;
+    }
+    return ViewerScreen::welcome;
 }
 
 ViewerScreen viewerScreenFor(const ViewerSession &session) {
-    return viewerScreenFor(session.preview().has_value(), session.verifiedMedia().has_value(),
-                           session.checks(), session.error().has_value());
+    return viewerScreenFor(session.verdict());
 }
 
 } // namespace qvn

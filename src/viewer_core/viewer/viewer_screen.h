@@ -1,12 +1,8 @@
 #pragma once
 
-#include "domain/export/proof_package_restorer.h"
-#include "viewer/proof_check_result.h"
+#include "viewer/proof_verdict.h"
 
-#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace qvn {
 
@@ -25,11 +21,10 @@ enum class ViewerScreen {
 // "ViewerScreen." followed by the value's name.
 QString toString(ViewerScreen screen);
 
+// The content that shows a verdict.
+ViewerScreen viewerScreenFor(ProofVerdict verdict);
+
 // Which content the session's state calls for. Reads only; busy plays no part.
 ViewerScreen viewerScreenFor(const ViewerSession &session);
-
-// The same rule over the four fields it reads.
-ViewerScreen viewerScreenFor(bool hasPreview, bool hasVerifiedMedia,
-                             const QList<ProofCheckResult> &checks, bool hasError);
 
 } // namespace qvn

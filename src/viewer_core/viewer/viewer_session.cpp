@@ -294,6 +294,11 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
     : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
 
+ProofVerdict ViewerSession::verdict() const {
+    return proofVerdictFor(m_preview.has_value(), m_verifiedMedia.has_value(), m_checks,
+                           m_error.has_value());
+}
+
 ViewerSession::~ViewerSession() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();

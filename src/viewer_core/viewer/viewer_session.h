@@ -2,6 +2,7 @@
 
 #include "domain/export/proof_package_restorer.h"
 #include "viewer/proof_check_result.h"
+#include "viewer/proof_verdict.h"
 
 #include <QList>
 #include <QObject>
@@ -36,6 +37,8 @@ public:
     const QList<ProofCheckResult> &checks() const { return m_checks; }
     const std::optional<QString> &error() const { return m_error; }
     bool busy() const { return m_busy; }
+    // What the state adds up to; reads only, busy plays no part.
+    ProofVerdict verdict() const;
 
     // Media bytes done and total of the running unlock (both 0 when none runs).
     // Changes are announced by `progressChanged`, never by `changed`.

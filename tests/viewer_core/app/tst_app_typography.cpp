@@ -109,10 +109,10 @@ void TestAppTypography::statusColours() {
     QCOMPARE(StatusColors::notFound().rgba(), 0xFF8E98A8u);
     QCOMPARE(StatusColors::neutral().rgba(), 0xFFC8D0DCu);
     QCOMPARE(StatusColors::notYetAvailable().rgba(), 0xFF8E98A8u);
-    QCOMPARE(StatusColors::forCheckStatus(QStringLiteral("confirmed")).rgba(), 0xFF39FF14u);
-    QCOMPARE(StatusColors::forCheckStatus(QStringLiteral("failed")).rgba(), 0xFFFFB300u);
-    QCOMPARE(StatusColors::forCheckStatus(QStringLiteral("unchecked")).rgba(), white(0.72).rgba());
-    QCOMPARE(StatusColors::forCheckStatus(QStringLiteral("absent")).rgba(), white(0.72).rgba());
+    QCOMPARE(StatusColors::forCheckStatus(CheckStatus::confirmed).rgba(), 0xFF39FF14u);
+    QCOMPARE(StatusColors::forCheckStatus(CheckStatus::failed).rgba(), 0xFFFFB300u);
+    QCOMPARE(StatusColors::forCheckStatus(CheckStatus::unchecked).rgba(), white(0.72).rgba());
+    QCOMPARE(StatusColors::forCheckStatus(CheckStatus::absent).rgba(), white(0.72).rgba());
 }
 
 // The families come from the program's own resources, never from the machine.

@@ -84,12 +84,17 @@ QByteArray signatureBytes(const QJsonObject &record) {
     return QByteArray::fromHex(storedSignature(record).mid(2).toLatin1());
 }
 
-ProofCheckResult signatureLine(const QString &status, const QString &detail) {
-    return {QStringLiteral("Signature"), status, detail};
+// A line as the user reads it: name, status and detail.
+QString describeLine(const QString &name, const QString &status, const QString &detail) {
+    return name + " | " + status + " | " + detail;
 }
 
 QString describe(const ProofCheckResult &line) {
-    return line.name + " | " + line.status + " | " + line.detail;
+    return describeLine(line.name(), line.statusName(), line.detail);
+}
+
+QString signatureLine(const QString &status, const QString &detail) {
+    return describeLine(QStringLiteral("Signature"), status, detail);
 }
 
 } // namespace
@@ -139,7 +144,7 @@ private slots:
         const std::optional<QString> manifestDigest =
             manifest == QLatin1String("-") ? std::nullopt : std::optional<QString>(manifest);
         const ProofCheckResult line = ProofChecks::file(decrypted, fingerprint, manifestDigest);
-        QCOMPARE(describe(line), describe({QStringLiteral("File"), status, detail}));
+        QCOMPARE(describe(line), describeLine(QStringLiteral("File"), status, detail));
     }
 
     // --- Recovery ---------------------------------------------------------
@@ -240,12 +245,12 @@ private slots:
     // --- Signature check --------------------------------------------------
 
     void absentWithoutSignature() {
-        const ProofCheckResult absent = signatureLine(
+        const QString absent = signatureLine(
             QStringLiteral("absent"), QStringLiteral("This package has no owner signature."));
-        QCOMPARE(describe(ProofChecks::signature(std::nullopt)), describe(absent));
+        QCOMPARE(describe(ProofChecks::signature(std::nullopt)), absent);
         const QJsonObject blank =
             withMember(validRecord(), QStringLiteral("owner_signature"), QStringLiteral(" \t "));
-        QCOMPARE(describe(ProofChecks::signature(ProofRecord::fromJson(blank))), describe(absent));
+        QCOMPARE(describe(ProofChecks::signature(ProofRecord::fromJson(blank))), absent);
     }
 
     void signatureCheck_data() {
@@ -319,7 +324,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, detail);
         const ProofCheckResult line = ProofChecks::signature(ProofRecord::fromJson(record));
-        QCOMPARE(describe(line), describe(signatureLine(status, detail)));
+        QCOMPARE(describe(line), signatureLine(status, detail));
     }
 
     void ownerAddressForms_data() {
@@ -342,8 +347,8 @@ private slots:
         const ProofCheckResult line = ProofChecks::signature(ProofRecord::fromJson(record));
         // The detail always names the signer in lower case.
         QCOMPARE(describe(line),
-                 describe(signatureLine(QStringLiteral("confirmed"),
-                                        "Signature recovers to " + testOwnerAddress() + ".")));
+                 signatureLine(QStringLiteral("confirmed"),
+                               "Signature recovers to " + testOwnerAddress() + "."));
     }
 
     void validSignatureByAnotherKey() {
@@ -354,11 +359,11 @@ private slots:
         fields.ownerAddress = testOwnerAddress();
         const ProofCheckResult line =
             ProofChecks::signature(ProofRecord::fromJson(signedProofRecord(fields)));
-        QCOMPARE(describe(line),
-                 describe(signatureLine(
-                     QStringLiteral("failed"),
-                     QStringLiteral(
-                         "Owner signature does not recover to the manifest owner address."))));
+        QCOMPARE(
+            describe(line),
+            signatureLine(
+                QStringLiteral("failed"),
+                QStringLiteral("Owner signature does not recover to the manifest owner address.")));
     }
 
     // --- Golden packages --------------------------------------------------
@@ -386,9 +391,9 @@ private slots:
         const ProofPackageRestorer restorer(nullptr);
         const ProofPackagePreview preview = restorer.inspectFile(QDir(goldenDir()).filePath(file));
         const ProofCheckResult line = ProofChecks::signature(preview.record);
-        QCOMPARE(describe(line),
-                 describe({expected.value("name").toString(), expected.value("status").toString(),
-                           expected.value("detail").toString()}));
+        QCOMPARE(describe(line), describeLine(expected.value("name").toString(),
+                                              expected.value("status").toString(),
+                                              expected.value("detail").toString()));
     }
 
 private:

@@ -313,13 +313,9 @@ void TestViewerHome::detailsShowsCheckLinesWithoutPublicRecord() {
     QCOMPARE(lines.size(), 2);
     const ProofCheckResult file = h.session->checks().at(0);
     const ProofCheckResult signature = h.session->checks().at(1);
-    QCOMPARE(h.session->checks().at(2).name, QStringLiteral("Public record"));
-    QCOMPARE(lines[0]->property("text").toString(),
-             file.name + " — " + file.status + ". " + file.detail);
-    QCOMPARE(lines[1]->property("text").toString(),
-             signature.name + " — " + signature.status + ". " + signature.detail);
-    QCOMPARE(file.status, QStringLiteral("confirmed"));
-    QCOMPARE(signature.status, QStringLiteral("absent"));
+    QCOMPARE(h.session->checks().at(2).name(), QStringLiteral("Public record"));
+    QCOMPARE(lines[0]->property("text").toString(), "File — confirmed. " + file.detail);
+    QCOMPARE(lines[1]->property("text").toString(), "Signature — absent. " + signature.detail);
     QCOMPARE(lines[0]->property("color").value<QColor>().rgba(), 0xFF39FF14u);
     QColor other = Qt::white;
     other.setAlphaF(0.72f);

@@ -58,7 +58,7 @@ void TestViewerHomeRules::productJoiner() {
 }
 
 void TestViewerHomeRules::checkLineText() {
-    QCOMPARE(ViewerHomeState::checkLineText(ProofCheckLines::fileNotUnlocked()),
+    QCOMPARE(ProofCheckLines::fileNotUnlocked().text(),
              QStringLiteral("File — unchecked. The package did not unlock."));
 }
 

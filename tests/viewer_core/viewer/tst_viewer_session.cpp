@@ -42,7 +42,7 @@
 namespace qvn {
 char *toString(const ProofCheckResult &line) {
     return QTest::toString(
-        QStringLiteral("{%1 | %2 | %3}").arg(line.name, line.status, line.detail));
+        QStringLiteral("{%1 | %2 | %3}").arg(line.name(), line.statusName(), line.detail));
 }
 } // namespace qvn
 
@@ -62,19 +62,19 @@ QByteArray harbourMedia() {
 }
 
 ProofCheckResult fileConfirmed() {
-    return {QStringLiteral("File"), QStringLiteral("confirmed"),
+    return {CheckKind::file, CheckStatus::confirmed,
             QStringLiteral("Decrypted media matches the fingerprint recorded in this package.")};
 }
 ProofCheckResult fileNotSignedManifest() {
-    return {QStringLiteral("File"), QStringLiteral("failed"),
+    return {CheckKind::file, CheckStatus::failed,
             QStringLiteral("Decrypted media does not match the signed manifest.")};
 }
 ProofCheckResult signatureConfirmed() {
-    return {QStringLiteral("Signature"), QStringLiteral("confirmed"),
+    return {CheckKind::signature, CheckStatus::confirmed,
             QStringLiteral("Signature recovers to %1.").arg(testOwnerAddress().toLower())};
 }
 ProofCheckResult signatureAbsent() {
-    return {QStringLiteral("Signature"), QStringLiteral("absent"),
+    return {CheckKind::signature, CheckStatus::absent,
             QStringLiteral("This package has no owner signature.")};
 }
 
@@ -738,14 +738,17 @@ private slots:
         QVERIFY(session->preview());
         await(session->unlock(goldenCase.value(QStringLiteral("password")).toString()));
 
-        QList<ProofCheckResult> expected;
+        QStringList expected;
         for (const QJsonValue line : goldenCase.value(QStringLiteral("checks")).toArray()) {
             const QJsonObject o = line.toObject();
-            expected.append({o.value(QStringLiteral("name")).toString(),
-                             o.value(QStringLiteral("status")).toString(),
-                             o.value(QStringLiteral("detail")).toString()});
+            expected << o.value(QStringLiteral("name")).toString() + " | " +
+                            o.value(QStringLiteral("status")).toString() + " | " +
+                            o.value(QStringLiteral("detail")).toString();
         }
-        QCOMPARE(session->checks(), expected);
+        QStringList actual;
+        for (const ProofCheckResult &line : session->checks())
+            actual << line.name() + " | " + line.statusName() + " | " + line.detail;
+        QCOMPARE(actual, expected);
         const QJsonValue error = goldenCase.value(QStringLiteral("error"));
         QCOMPARE(session->error(),
                  error.isNull() ? std::optional<QString>() : std::optional(error.toString()));

@@ -21,11 +21,16 @@ AppTheme AppTheme::dark() {
     return theme;
 }
 
-QColor StatusColors::forCheckStatus(const QString &status) {
-    if (status == QLatin1String("confirmed"))
+QColor StatusColors::forCheckStatus(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::confirmed:
         return checkConfirmed();
-    if (status == QLatin1String("failed"))
+    case CheckStatus::failed:
         return checkFailed();
+    case CheckStatus::unchecked:
+    case CheckStatus::absent:
+        break;
+    }
     return checkOther();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/app_typography.h"
+#include "viewer/proof_check_result.h"
 
 #include <QColor>
 #include <QString>
@@ -55,7 +56,7 @@ inline QColor notYetAvailable() {
 }
 
 // The colour of a check line with the given status.
-QColor forCheckStatus(const QString &status);
+QColor forCheckStatus(CheckStatus status);
 } // namespace StatusColors
 
 } // namespace qvn
