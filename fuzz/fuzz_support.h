@@ -4,9 +4,7 @@
 // Anything else escapes the harness and libFuzzer reports it as a crash.
 
 #include "domain/errors.h"
-#include "domain/export/proof_package_exceptions.h"
 #include "domain/export/proof_v2_codec.h"
-#include "domain/file_system_error.h"
 
 #include <QByteArray>
 
@@ -45,14 +43,9 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size) {
 template <typename Call> void expectDocumented(Call &&call) {
     try {
         call();
-    } catch (const FormatError &) {
+    } catch (const PackageError &) {
     } catch (const TypeMismatchError &) {
     } catch (const InvalidArgumentError &) {
-    } catch (const FileSystemError &) {
-    } catch (const ProofV2Exception &) {
-    } catch (const ProofPackageFormatException &) {
-    } catch (const ProofPackagePasswordException &) {
-    } catch (const ProofPackageIntegrityException &) {
     }
 }
 

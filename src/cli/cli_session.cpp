@@ -4,7 +4,6 @@
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
-#include "domain/file_system_error.h"
 
 #include <QFileInfo>
 

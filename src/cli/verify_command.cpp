@@ -9,7 +9,7 @@
 #include "report_writer.h"
 #include "save_destination.h"
 
-#include "domain/file_system_error.h"
+#include "domain/errors.h"
 
 #include <exception>
 #include <optional>

@@ -3,7 +3,6 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/unlock_control.h"
-#include "domain/file_system_error.h"
 
 #include <QFile>
 
@@ -19,19 +18,17 @@ QString unlockOutcome(const std::function<void()> &unlock) {
     try {
         unlock();
         return QStringLiteral("success");
-    } catch (const ProofPackagePasswordException &) {
+    } catch (const PasswordError &) {
         return QStringLiteral("password");
-    } catch (const ProofPackageIntegrityException &) {
+    } catch (const IntegrityError &) {
         return QStringLiteral("integrity");
-    } catch (const ProofPackageFormatException &error) {
+    } catch (const FormatError &error) {
         return QStringLiteral("format: ") + error.message();
     } catch (const TypeMismatchError &) {
         return QStringLiteral("type mismatch");
-    } catch (const FormatError &error) {
-        return QStringLiteral("unconverted format: ") + error.message();
     } catch (const FileSystemError &) {
         return QStringLiteral("file system");
-    } catch (const UnlockCancelledException &) {
+    } catch (const CancelledError &) {
         return QStringLiteral("cancelled");
     } catch (const std::exception &error) {
         return QStringLiteral("other: ") + QString::fromUtf8(error.what());

@@ -12,8 +12,8 @@ namespace qvn::test {
 ProofPackageRestorer defaultRestorer();
 
 // The outcome of an unlock as one comparable text: "success", "password",
-// "integrity", "format: <message>", "type mismatch", "unconverted format:
-// <message>", "file system", "cancelled" or "other: <what>".
+// "integrity", "format: <message>", "type mismatch", "file system",
+// "cancelled" or "other: <what>".
 QString unlockOutcome(const std::function<void()> &unlock);
 
 // Permission bits of the file at `path` (links followed), or -1 when it is absent.

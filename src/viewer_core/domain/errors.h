@@ -3,24 +3,83 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 namespace qvn {
 
-// The three failure kinds that leave the format code. Only format errors carry a
-// message meant for the user; the layer that knows what a failure means to the
-// user converts them (the restorer into the package exceptions, the session
-// into its error text).
-
-// Malformed data. `message()` is the sentence shown to the user.
-class FormatError : public std::runtime_error {
+// The one failure of inspecting, unlocking and saving a package. Its kind says
+// what went wrong; its message is the sentence for the user. Code that throws
+// names the kind through one of the classes below; code that reports a failure
+// catches PackageError and decides by `kind()`, once, where the failure reaches
+// the user (the session, the command-line verifier).
+class PackageError : public std::runtime_error {
 public:
-    explicit FormatError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    enum class Kind {
+        format,     // the package is malformed
+        password,   // the key did not open the package
+        integrity,  // the media is not what the package recorded
+        cancelled,  // the caller cancelled the unlock
+        fileSystem, // a file could not be opened, read, written or removed
+    };
+
+    Kind kind() const noexcept { return m_kind; }
     const QString &message() const noexcept { return m_message; }
 
+protected:
+    PackageError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+
 private:
+    Kind m_kind;
     QString m_message;
 };
+
+// Malformed data. `message()` is the sentence shown to the user.
+class FormatError final : public PackageError {
+public:
+    explicit FormatError(const QString &message) : PackageError(Kind::format, message) {}
+};
+
+// The password (or the key derived from it) did not open the package. Wrong
+// key and damaged sealed data cannot be told apart.
+class PasswordError final : public PackageError {
+public:
+    static QString text() {
+        return QStringLiteral(
+            "The password did not unlock this sealed backup. Check the password and try again.");
+    }
+    PasswordError() : PackageError(Kind::password, text()) {}
+};
+
+// The package opened but its media is not the recorded media.
+class IntegrityError final : public PackageError {
+public:
+    static QString text() {
+        return QStringLiteral(
+            "The unlocked media does not match the fingerprint recorded in this backup.");
+    }
+    IntegrityError() : PackageError(Kind::integrity, text()) {}
+};
+
+// The unlock was cancelled. Nothing of it is left behind.
+class CancelledError final : public PackageError {
+public:
+    CancelledError() : PackageError(Kind::cancelled, QStringLiteral("The unlock was cancelled.")) {}
+};
+
+// A file could not be opened, read, written or removed. Carries the path and
+// the operating system's reason.
+class FileSystemError final : public PackageError {
+public:
+    FileSystemError(const QString &path, const QString &message)
+        : PackageError(Kind::fileSystem, message), m_path(path) {}
+    const QString &path() const noexcept { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Below the package failures: misuse of a reader.
 
 // A required JSON key is absent or null, or a key holds a value of the wrong
 // JSON type. Not a format error: it carries no message of the system's own.

@@ -1,6 +1,6 @@
 #include "viewer/viewer_session.h"
 
-#include "domain/file_system_error.h"
+#include "domain/errors.h"
 #include "viewer/proof_checks.h"
 #include "viewer/worker_task.h"
 
@@ -63,7 +63,7 @@ QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRe
         // temporary in a co_await expression twice.
         auto inspect = [restorer, path] { return restorer->inspectFile(path); };
         outcome.preview = co_await runOnWorker(std::move(inspect));
-    } catch (const ProofPackageFormatException &e) {
+    } catch (const FormatError &e) {
         outcome.formatMessage = e.message();
     } catch (...) {
         outcome.failure = std::current_exception();
@@ -71,13 +71,12 @@ QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRe
     co_return outcome;
 }
 
-enum class UnlockEnd { unlocked, password, integrity, format, cancelled, other };
-
+// How an unlock ended: with verified media, with a package failure that the
+// session shows, or with any other failure, which goes on to the event loop.
 struct UnlockOutcome {
-    UnlockEnd end = UnlockEnd::other;
     std::optional<VerifiedProofMedia> media;
-    QString formatMessage;
-    std::exception_ptr failure; // with UnlockEnd::other
+    std::optional<PackageError> shown;
+    std::exception_ptr failure;
 
     void rethrowFailure() const {
         if (failure)
@@ -89,6 +88,11 @@ UnlockOutcome otherFailure(std::exception_ptr failure) {
     UnlockOutcome outcome;
     outcome.failure = std::move(failure);
     return outcome;
+}
+
+// The package failures that the session turns into its error text and lines.
+bool isShown(const PackageError &error) {
+    return error.kind() != PackageError::Kind::fileSystem;
 }
 
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
@@ -103,16 +107,11 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
             return restorer->unlockToFile(outputPath, password, preview, control.get());
         };
         outcome.media = co_await runOnWorker(std::move(unlockToFile));
-        outcome.end = UnlockEnd::unlocked;
-    } catch (const ProofPackagePasswordException &) {
-        outcome.end = UnlockEnd::password;
-    } catch (const ProofPackageIntegrityException &) {
-        outcome.end = UnlockEnd::integrity;
-    } catch (const ProofPackageFormatException &e) {
-        outcome.end = UnlockEnd::format;
-        outcome.formatMessage = e.message();
-    } catch (const UnlockCancelledException &) {
-        outcome.end = UnlockEnd::cancelled;
+    } catch (const PackageError &e) {
+        if (isShown(e))
+            outcome.shown = e;
+        else
+            outcome = otherFailure(std::current_exception());
     } catch (...) {
         outcome = otherFailure(std::current_exception());
     }
@@ -266,27 +265,30 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
                                         const ProofPackagePreview &preview,
                                         const QList<ProofCheckResult> &checksBefore,
                                         const std::optional<QString> &errorBefore) {
-    switch (outcome.end) {
-    case UnlockEnd::unlocked:
+    if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
         session.m_checks = unlockedLines(preview);
-        break;
-    case UnlockEnd::password:
-        session.m_error = ProofPackagePasswordException::text();
+        return;
+    }
+    if (!outcome.shown)
+        return;
+    switch (outcome.shown->kind()) {
+    case PackageError::Kind::password:
+        session.m_error = outcome.shown->message();
         session.m_checks = ProofCheckLines::notUnlockedLines();
         break;
-    case UnlockEnd::integrity:
-        session.m_error = ProofPackageIntegrityException::text();
+    case PackageError::Kind::integrity:
+        session.m_error = outcome.shown->message();
         session.m_checks = mismatchLines(preview);
         break;
-    case UnlockEnd::format:
-        session.m_error = outcome.formatMessage;
+    case PackageError::Kind::format:
+        session.m_error = outcome.shown->message();
         break;
-    case UnlockEnd::cancelled:
+    case PackageError::Kind::cancelled:
         session.m_checks = checksBefore;
         session.m_error = errorBefore;
         break;
-    case UnlockEnd::other:
+    case PackageError::Kind::fileSystem:
         break;
     }
 }

@@ -45,10 +45,11 @@ public:
     qint64 progressDone() const { return m_progressDone; }
     qint64 progressTotal() const { return m_progressTotal; }
 
-    // Fails only with failures other than ProofPackageFormatException.
+    // Fails only with failures other than FormatError.
     QCoro::Task<> openPackage(QString path);
-    // Does nothing when no package is open. Fails only with failures other than
-    // the three package exceptions.
+    // Does nothing when no package is open. A package failure other than a
+    // file-system one ends in the session's error text and lines; every other
+    // failure is raised.
     QCoro::Task<> unlock(QString password);
     // Raises std::logic_error("Unlock a package before saving media.") without
     // verified media; a failed copy raises std::runtime_error.

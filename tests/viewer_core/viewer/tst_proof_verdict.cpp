@@ -62,8 +62,7 @@ void TestProofVerdict::verdictFor_data() {
     QTest::newRow("Signature absent")
         << true << true << lines(S::confirmed, S::absent) << false << ProofVerdict::notConfirmed;
     QTest::newRow("Signature unchecked")
-        << true << true << lines(S::confirmed, S::unchecked) << false
-        << ProofVerdict::notConfirmed;
+        << true << true << lines(S::confirmed, S::unchecked) << false << ProofVerdict::notConfirmed;
     QTest::newRow("verified with empty checks")
         << true << true << none << false << ProofVerdict::notConfirmed;
     QTest::newRow("confirmed lines without verified media")

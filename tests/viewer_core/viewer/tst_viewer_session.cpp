@@ -2,7 +2,6 @@
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
-#include "domain/file_system_error.h"
 #include "support/coro_wait.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
@@ -355,7 +354,7 @@ private slots:
             QCOMPARE(session->error(), std::optional(error));
         } else {
             QVERIFY(open.failed());
-            QVERIFY(!open.failureAs<ProofPackageFormatException>());
+            QVERIFY(!open.failureAs<FormatError>());
             QCOMPARE(session->preview()->fingerprint, earlierFingerprint);
             QCOMPARE(session->checks(), earlierChecks);
             QCOMPARE(session->error(), std::optional<QString>());
@@ -406,17 +405,16 @@ private slots:
             << int(Kind::manifestNamesOther) << password << false
             << QList{fileNotSignedManifest(), signatureConfirmed(), publicRecord}
             << std::optional<QString>() << true << false;
-        QTest::newRow("wrong password")
-            << int(Kind::signedMatch) << QStringLiteral("correct horse") << false
-            << ProofCheckLines::notUnlockedLines()
-            << std::optional(ProofPackagePasswordException::text()) << false << false;
+        QTest::newRow("wrong password") << int(Kind::signedMatch) << QStringLiteral("correct horse")
+                                        << false << ProofCheckLines::notUnlockedLines()
+                                        << std::optional(PasswordError::text()) << false << false;
         QTest::newRow("empty password")
             << int(Kind::noRecord) << QString() << false << ProofCheckLines::notUnlockedLines()
-            << std::optional(ProofPackagePasswordException::text()) << false << false;
+            << std::optional(PasswordError::text()) << false << false;
         QTest::newRow("media replaced")
             << int(Kind::mediaReplaced) << password << false
             << QList{ProofCheckLines::fileFingerprintMismatch(), signatureConfirmed(), publicRecord}
-            << std::optional(ProofPackageIntegrityException::text()) << false << false;
+            << std::optional(IntegrityError::text()) << false << false;
         QTest::newRow("malformed body")
             << int(Kind::malformedSalt) << password << false << ProofCheckLines::initialLines()
             << std::optional(QStringLiteral("Sealed backup KDF salt is malformed.")) << false
@@ -661,7 +659,7 @@ private slots:
         QVERIFY2(!unlock->failed(), qPrintable(unlock->failureText()));
         QCOMPARE(notifications.busyValues(), (QList<bool>{true, false}));
         QCOMPARE(session->checks(), ProofCheckLines::notUnlockedLines());
-        QCOMPARE(session->error(), std::optional(ProofPackagePasswordException::text()));
+        QCOMPARE(session->error(), std::optional(PasswordError::text()));
         QCOMPARE(session->preview()->sourcePath, std::optional(path));
         QVERIFY(!session->verifiedMedia());
         QCOMPARE(filesIn(unlockDirectories()), QStringList());

@@ -12,7 +12,7 @@ class UnlockControl;
 // PBKDF2 with HMAC-SHA256 and a 32-byte output (one block). The password is
 // encoded as UTF-8 exactly as typed; an iteration count below 1 counts as 1.
 // With a control, cancellation is checked between blocks of iterations and
-// raises UnlockCancelledException. Raises CryptoError when OpenSSL fails.
+// raises CancelledError. Raises CryptoError when OpenSSL fails.
 // Synchronous and slow: run it on a worker thread.
 SecretKey derivePbkdf2Key(qint64 iterations, const QString &password, QByteArrayView salt,
                           const UnlockControl *control = nullptr);

@@ -1,6 +1,6 @@
 #include "domain/export/private_file.h"
 
-#include "domain/file_system_error.h"
+#include "domain/errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,6 @@
 #include "domain/export/proof_package_restorer.h"
 
 #include "domain/errors.h"
-#include "domain/file_system_error.h"
 #include "domain/proof/proof_manifest.h"
 
 #include <QFile>
@@ -25,32 +24,22 @@ ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const
                               QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     // Unbuffered, so that nothing past the meta is read. `file` is closed when it goes
     // out of scope, on success and on every failure.
-    try {
-        QByteArray buffer = _readExact(file, headerLength);
-        const quint32 metaLength = qFromBigEndian<quint32>(buffer.constData() + 10);
-        // Judged before magic and version, so that no file makes us read more than the cap.
-        if (metaLength > maxMetaLength)
-            throw ProofPackageFormatException(QStringLiteral("Proof package header is too large."));
-        const QByteArray meta = _readExact(file, metaLength);
-        buffer.reserve(headerLength + metaLength);
-        buffer.append(meta);
-        const ProofPackagePreview inspected = inspect(buffer);
-        file.close();
-        return ProofPackagePreview{inspected.container, inspected.fingerprint, inspected.mime,
-                                   inspected.length,    inspected.record,      path};
-    } catch (const FormatError &error) {
-        throw ProofPackageFormatException(error.message());
-    }
+    QByteArray buffer = _readExact(file, headerLength);
+    const quint32 metaLength = qFromBigEndian<quint32>(buffer.constData() + 10);
+    // Judged before magic and version, so that no file makes us read more than the cap.
+    if (metaLength > maxMetaLength)
+        throw FormatError(QStringLiteral("Proof package header is too large."));
+    const QByteArray meta = _readExact(file, metaLength);
+    buffer.reserve(headerLength + metaLength);
+    buffer.append(meta);
+    const ProofPackagePreview inspected = inspect(buffer);
+    file.close();
+    return ProofPackagePreview{inspected.container, inspected.fingerprint, inspected.mime,
+                               inspected.length,    inspected.record,      path};
 }
 
 ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
-    std::optional<ProofContainer> decoded;
-    try {
-        decoded = ProofContainer::decode(bytes);
-    } catch (const FormatError &error) {
-        throw ProofPackageFormatException(error.message());
-    }
-    const ProofContainer &container = *decoded;
+    const ProofContainer container = ProofContainer::decode(bytes);
     const ProofContainerMeta &meta = container.meta();
 
     // A record that does not parse, for whatever reason, is a package without one.
@@ -67,7 +56,7 @@ ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
     try {
         fingerprint = normalizeHex64(meta.media.sha256);
     } catch (const InvalidArgumentError &) {
-        throw ProofPackageFormatException(
+        throw FormatError(
             QStringLiteral("Sealed backup header carries an invalid media fingerprint."));
     }
     return ProofPackagePreview{container,      fingerprint, meta.media.mime,
@@ -86,7 +75,7 @@ QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
                 path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
         }
         if (got == 0)
-            throw ProofPackageFormatException(QStringLiteral("Proof package header is truncated."));
+            throw FormatError(QStringLiteral("Proof package header is truncated."));
         filled += got;
     }
     return buffer;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/errors.h"
 #include "domain/export/proof_container.h"
-#include "domain/export/proof_package_exceptions.h"
 #include "domain/export/unlock_control.h"
 #include "domain/proof/proof_manifest.h"
 
@@ -63,7 +63,7 @@ public:
     explicit ProofPackageRestorer(
         std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler);
 
-    // Reads header and meta only. Raises ProofPackageFormatException for a
+    // Reads header and meta only. Raises FormatError for a
     // malformed package; file-system failures (std::runtime_error) and
     // TypeMismatchError pass through.
     ProofPackagePreview inspectFile(const QString &path) const;

@@ -14,7 +14,6 @@
 #include "domain/export/proof_v1_body_source.h"
 #include "domain/export/proof_v1_stream.h"
 #include "domain/export/proof_v2_codec.h"
-#include "domain/file_system_error.h"
 
 #include <QFile>
 
@@ -40,7 +39,7 @@ bool isBase64Body(QByteArrayView text, bool urlSafe) {
 // or not. Anything else is a malformed salt.
 QByteArray decodeSalt(const QString &saltB64) {
     const auto malformed = [] {
-        return ProofPackageFormatException(QStringLiteral("Sealed backup KDF salt is malformed."));
+        return FormatError(QStringLiteral("Sealed backup KDF salt is malformed."));
     };
     QByteArray text = saltB64.toLatin1();
     if (QString::fromLatin1(text) != saltB64)
@@ -71,7 +70,7 @@ SecretKey deriveKey(const ProofContainer &container, const QString &password,
 }
 
 // The container with its body: a preview read from a file holds header and meta
-// only, so the whole file is read again. Failures here are not converted.
+// only, so the whole file is read again.
 ProofContainer containerWithBody(const ProofPackagePreview &preview) {
     if (!preview.container.body().isEmpty() || !preview.sourcePath)
         return preview.container;
@@ -91,17 +90,9 @@ QByteArray openBody(const ArchiveEncryptionHandler &handler, const ByteSlice &bo
                     const SecretKey &key) {
     try {
         return handler.decrypt(body.view(), key.view());
-    } catch (const std::exception &) {
+    } catch (const CryptoError &) {
         // Wrong key and damaged body cannot be told apart.
-        throw ProofPackagePasswordException();
-    }
-}
-
-ProofSealedInner decodeInner(const QByteArray &plaintext) {
-    try {
-        return ProofSealedInner::decode(plaintext);
-    } catch (const FormatError &error) {
-        throw ProofPackageFormatException(error.message());
+        throw PasswordError();
     }
 }
 
@@ -112,10 +103,10 @@ ProofSealedInner openVersion1(const ArchiveEncryptionHandler &handler, const QSt
     const ProofContainer container = containerWithBody(preview);
     const SecretKey key = deriveKey(container, password, control);
     throwIfCancelled(control);
-    ProofSealedInner inner = decodeInner(openBody(handler, container.body(), key));
+    ProofSealedInner inner = ProofSealedInner::decode(openBody(handler, container.body(), key));
     throwIfCancelled(control);
     if (CipherEngine::generateHash(inner.mediaBytes.view()).toLower() != preview.fingerprint)
-        throw ProofPackageIntegrityException();
+        throw IntegrityError();
     return inner;
 }
 
@@ -133,24 +124,15 @@ QByteArray takeMedia(ByteSlice &&media) {
 
 // Version 2 goes to the chunked codec: from the package file itself when the
 // preview came from one, otherwise from the container rebuilt with canonical
-// meta. The codec's three failure kinds become the package failures.
+// meta.
 ProofV2Unlock unlockVersion2(const QString &password, const ProofPackagePreview &preview,
                              const std::optional<QString> &outputPath,
                              const UnlockControl *control) {
     const SecretKey key = deriveKey(preview.container, password, control);
-    try {
-        if (!preview.sourcePath)
-            return ProofV2Codec::unlock(key.view(), outputPath, preview.container.encode(),
-                                        std::nullopt, control);
-        return ProofV2Codec::unlock(key.view(), outputPath, std::nullopt, *preview.sourcePath,
-                                    control);
-    } catch (const ProofV2Exception &error) {
-        if (error.failure() == ProofV2Failure::password)
-            throw ProofPackagePasswordException();
-        if (error.failure() == ProofV2Failure::integrity)
-            throw ProofPackageIntegrityException();
-        throw ProofPackageFormatException(error.message());
-    }
+    if (!preview.sourcePath)
+        return ProofV2Codec::unlock(key.view(), outputPath, preview.container.encode(),
+                                    std::nullopt, control);
+    return ProofV2Codec::unlock(key.view(), outputPath, std::nullopt, *preview.sourcePath, control);
 }
 
 UnlockedProofPackage unlockVersion2ToMemory(const QString &password,
@@ -158,8 +140,7 @@ UnlockedProofPackage unlockVersion2ToMemory(const QString &password,
                                             const UnlockControl *control) {
     ProofV2Unlock result = unlockVersion2(password, preview, std::nullopt, control);
     if (!result.mediaBytes)
-        throw ProofPackageFormatException(
-            QStringLiteral("In-memory unlock did not return media bytes."));
+        throw FormatError(QStringLiteral("In-memory unlock did not return media bytes."));
     return UnlockedProofPackage{.preview = preview,
                                 .title = result.title,
                                 .description = result.description,
@@ -248,7 +229,7 @@ std::optional<VerifiedProofMedia> streamVersion1ToFile(const QString &outputPath
     if (!opened)
         return std::nullopt;
     if (opened->mediaSha256 != preview.fingerprint)
-        throw ProofPackageIntegrityException();
+        throw IntegrityError();
     throwIfCancelled(control);
     file.commit();
     return verifiedVersion1(outputPath, preview, opened->title, opened->description,
@@ -273,9 +254,8 @@ VerifiedProofMedia unlockVersion1ToFileWhole(const ArchiveEncryptionHandler &han
 }
 
 // Decoding admits versions 1 and 2 only; this guards containers built in code.
-ProofPackageFormatException unsupportedVersion(int version) {
-    return ProofPackageFormatException(
-        QStringLiteral("Unsupported proof package version %1.").arg(version));
+FormatError unsupportedVersion(int version) {
+    return FormatError(QStringLiteral("Unsupported proof package version %1.").arg(version));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "domain/export/proof_v1_body_source.h"
 
-#include "domain/file_system_error.h"
+#include "domain/errors.h"
 
 #include <QFile>
 #include <QtEndian>

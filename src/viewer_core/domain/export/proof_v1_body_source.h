@@ -20,7 +20,7 @@ public:
     static ProofV1BodySource fromContainer(const ProofContainer &container);
     // Failures of opening or reading (FileSystemError) and of decoding the
     // header and meta (ProofContainer::decode: FormatError, TypeMismatchError)
-    // pass unconverted.
+    // pass on.
     static ProofV1BodySource openFile(const QString &path);
 
     ProofV1BodySource(ProofV1BodySource &&) noexcept;

@@ -3,7 +3,6 @@
 #include "core/crypto/aes_gcm_stream.h"
 #include "core/crypto/cipher_engine_io.h"
 #include "domain/errors.h"
-#include "domain/export/proof_package_exceptions.h"
 #include "domain/export/proof_sealed_inner.h"
 #include "domain/export/proof_v1_body_source.h"
 #include "domain/export/unlock_control.h"
@@ -76,13 +75,9 @@ private:
 };
 
 ProofV1Opened decodeHead(const QByteArray &head, const QString &mediaSha256) {
-    try {
-        const ProofSealedInner inner = ProofSealedInner::decode(head);
-        return ProofV1Opened{inner.title, inner.description, inner.gpsLatitude, inner.gpsLongitude,
-                             mediaSha256};
-    } catch (const FormatError &error) {
-        throw ProofPackageFormatException(error.message());
-    }
+    const ProofSealedInner inner = ProofSealedInner::decode(head);
+    return ProofV1Opened{inner.title, inner.description, inner.gpsLatitude, inner.gpsLongitude,
+                         mediaSha256};
 }
 
 // The next piece of the body, decrypted in place into `buffer`. Any failure of
@@ -90,11 +85,11 @@ ProofV1Opened decodeHead(const QByteArray &head, const QString &mediaSha256) {
 void decryptNext(ProofV1BodySource &source, AesGcmDecryptor &cipher, qint64 count, char *buffer) {
     const char *bytes = source.next(count, buffer);
     if (!bytes)
-        throw ProofPackagePasswordException();
+        throw PasswordError();
     try {
         cipher.update(bytes, buffer, count);
     } catch (const CryptoError &) {
-        throw ProofPackagePasswordException();
+        throw PasswordError();
     }
 }
 
@@ -102,7 +97,7 @@ std::unique_ptr<AesGcmDecryptor> startCipher(QByteArrayView key, QByteArrayView 
     try {
         return std::make_unique<AesGcmDecryptor>(key, nonce);
     } catch (const CryptoError &) {
-        throw ProofPackagePasswordException();
+        throw PasswordError();
     }
 }
 
@@ -115,7 +110,7 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
     const char *head =
         source.size() < sealedHeadSize ? nullptr : source.next(sealedHeadSize, sealedHead);
     if (!head)
-        throw ProofPackagePasswordException();
+        throw PasswordError();
     if (head != sealedHead)
         std::memcpy(sealedHead, head, sealedHeadSize);
     const auto cipher = startCipher(key, QByteArrayView(sealedHead, CipherEngine::nonceLength));
@@ -143,7 +138,7 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
     }
     if (!cipher->verify(
             QByteArrayView(sealedHead + CipherEngine::nonceLength, CipherEngine::tagLength)))
-        throw ProofPackagePasswordException();
+        throw PasswordError();
     const QString mediaSha256 = pipeline.finish();
     if (envelope.oversized())
         return std::nullopt;

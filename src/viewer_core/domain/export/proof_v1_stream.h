@@ -36,10 +36,10 @@ public:
     // to the caller (see `open`).
     static constexpr qint64 maxStreamedMetadata = 8388608;
 
-    // Raises ProofPackagePasswordException when the body does not open (wrong
-    // key, damaged or short body), then ProofPackageFormatException for a
+    // Raises PasswordError when the body does not open (wrong
+    // key, damaged or short body), then FormatError for a
     // malformed envelope and TypeMismatchError for metadata keys of the wrong
-    // type, UnlockCancelledException between chunks. Reports media bytes done
+    // type, CancelledError between chunks. Reports media bytes done
     // out of the total to `control`. Returns nothing, with the media withheld
     // from the writer, when the body opened but its metadata is longer than
     // `maxStreamedMetadata`.

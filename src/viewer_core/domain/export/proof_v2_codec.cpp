@@ -24,7 +24,7 @@ constexpr qsizetype magicLength = 8;
 constexpr qsizetype nonceLength = 12;
 
 [[noreturn]] void failFormat(const char *message) {
-    throw ProofV2Exception(ProofV2Failure::format, QString::fromUtf8(message));
+    throw FormatError(QString::fromUtf8(message));
 }
 
 // The counter nonce of chunk `index`, without allocating.
@@ -88,11 +88,7 @@ ProofV2Codec::Header ProofV2Codec::_readHeader(ProofV2Source &source) {
     ProofContainerMeta meta = _parseMeta(metaBytes.view());
     if (version != 2 || meta.v != 2 || !meta.chunking)
         failFormat("Proof package version does not match its meta.");
-    try {
-        meta.chunking->validate(meta.media.len);
-    } catch (const FormatError &error) {
-        throw ProofV2Exception(ProofV2Failure::format, error.message());
-    }
+    meta.chunking->validate(meta.media.len);
     return Header{version, std::move(meta), metaBytes, ProofContainer::headerLength + metaLength};
 }
 
@@ -150,12 +146,10 @@ void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expecte
             layout.metaDigest, expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
         CipherEngine::openChunk(aad, frame.ciphertext, key, frame.tag.view(), frame.nonce.view(),
                                 std::span<char>(plaintext, static_cast<size_t>(expectedLength)));
-    } catch (...) {
+    } catch (const CryptoError &) {
         if (index == 0)
-            throw ProofV2Exception(ProofV2Failure::password,
-                                   QStringLiteral("The password did not unlock this package."));
-        throw ProofV2Exception(ProofV2Failure::integrity,
-                               QStringLiteral("A media chunk failed authentication."));
+            throw PasswordError();
+        throw IntegrityError();
     }
 }
 
@@ -214,9 +208,7 @@ InnerMeta ProofV2Codec::_openChunks(ProofV2Source &source, const Header &header,
 
 void ProofV2Codec::_checkDigest(const Header &header, const QString &mediaDigest) {
     if (mediaDigest != header.meta.media.sha256.trimmed().toLower())
-        throw ProofV2Exception(
-            ProofV2Failure::integrity,
-            QStringLiteral("The unlocked media does not match the fingerprint in this package."));
+        throw IntegrityError();
 }
 
 ProofV2Unlock ProofV2Codec::unlock(QByteArrayView key, const std::optional<QString> &outputPath,

@@ -7,9 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <exception>
 #include <optional>
-#include <string>
 
 namespace qvn {
 
@@ -17,28 +15,6 @@ class MediaPipeline;
 class ProofV2Source;
 class ProofV2MediaSink;
 class UnlockControl;
-
-// What went wrong in a version-2 unlock, in the terms the package unlock reports.
-enum class ProofV2Failure {
-    password,  // the sealed metadata chunk did not open: the key is wrong
-    integrity, // a media chunk did not open, or the media lacks the recorded fingerprint
-    format,    // the package is malformed
-};
-
-// The version-2 codec's failure. `message` is meant for the user (format kind).
-class ProofV2Exception : public std::exception {
-public:
-    ProofV2Exception(ProofV2Failure failure, QString message)
-        : m_failure(failure), m_message(std::move(message)), m_what(m_message.toStdString()) {}
-    ProofV2Failure failure() const noexcept { return m_failure; }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    ProofV2Failure m_failure;
-    QString m_message;
-    std::string m_what;
-};
 
 // The decoded sealed metadata chunk (chunk 0), with its defaults.
 struct InnerMeta {
@@ -52,7 +28,7 @@ struct InnerMeta {
 };
 
 // Decodes the plaintext of chunk 0: a UTF-8 JSON object whose keys are all optional.
-// Raises ProofV2Exception (format) for text that is not a JSON object and
+// Raises FormatError for text that is not a JSON object and
 // TypeMismatchError for a title, description or download name that is not text.
 InnerMeta decodeInnerMeta(QByteArrayView plaintext);
 
@@ -91,9 +67,11 @@ public:
     // container path."). Without `outputPath` the media is returned in
     // `mediaBytes`; with it, the media streams into a private (0600) file that
     // replaces `outputPath` only once every check has passed; on any failure no
-    // file of this unlock remains. Raises ProofV2Exception for a wrong key,
-    // damaged media or a malformed package, UnlockCancelledException when
-    // `control` is cancelled; other failures pass through.
+    // file of this unlock remains. Raises PasswordError for a wrong key (the
+    // sealed metadata chunk does not open), IntegrityError for damaged media or
+    // media without the recorded fingerprint, FormatError for a malformed
+    // package and CancelledError when `control` is cancelled; other failures
+    // pass through.
     static ProofV2Unlock unlock(QByteArrayView key, const std::optional<QString> &outputPath,
                                 const std::optional<QByteArray> &containerBytes,
                                 const std::optional<QString> &containerPath,

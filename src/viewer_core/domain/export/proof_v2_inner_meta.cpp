@@ -12,12 +12,10 @@ InnerMeta decodeInnerMeta(QByteArrayView plaintext) {
     try {
         json = json::parseStrictJson(plaintext);
     } catch (const FormatError &) {
-        throw ProofV2Exception(ProofV2Failure::format,
-                               QStringLiteral("Sealed metadata is not JSON."));
+        throw FormatError(QStringLiteral("Sealed metadata is not JSON."));
     }
     if (!json.isObject())
-        throw ProofV2Exception(ProofV2Failure::format,
-                               QStringLiteral("Sealed metadata is not an object."));
+        throw FormatError(QStringLiteral("Sealed metadata is not an object."));
     const QJsonObject object = json.toObject();
 
     InnerMeta inner;

@@ -1,7 +1,7 @@
 #include "domain/export/proof_v2_source.h"
 
+#include "domain/errors.h"
 #include "domain/export/proof_v2_codec.h"
-#include "domain/file_system_error.h"
 
 #include <QFile>
 
@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 readStep = 4 * 1024 * 1024;
 
 [[noreturn]] void failTruncated() {
-    throw ProofV2Exception(ProofV2Failure::format, QStringLiteral("Proof package is truncated."));
+    throw FormatError(QStringLiteral("Proof package is truncated."));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace qvn {
 // Where a version-2 package is read from: the whole package in memory, read at
 // explicit offsets, or a file read strictly from its start. Both give the same
 // bytes and the same failures; from a file the offsets only keep the two alike.
-// Reading failures are ProofV2Exception (format) "Proof package is truncated.";
+// Reading failures are FormatError "Proof package is truncated.";
 // a file that cannot be opened or read raises FileSystemError.
 class ProofV2Source {
 public:

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "domain/errors.h"
+
 #include <QtGlobal>
 
 #include <atomic>
-#include <exception>
 #include <functional>
 
 namespace qvn {
-
-// Raised by an unlock that was cancelled. Nothing of the unlock is left behind.
-class UnlockCancelledException : public std::exception {
-public:
-    const char *what() const noexcept override { return "The unlock was cancelled."; }
-};
 
 // Shared between the caller of an unlock and the worker that runs it: the caller
 // may cancel at any time; the worker checks between blocks of key-derivation
@@ -27,7 +22,7 @@ public:
     bool isCancelled() const noexcept { return m_cancelled.load(std::memory_order_relaxed); }
     void throwIfCancelled() const {
         if (isCancelled())
-            throw UnlockCancelledException();
+            throw CancelledError();
     }
     void reportProgress(qint64 done, qint64 total) const {
         if (m_progress)

@@ -316,7 +316,7 @@ void TestCipherEngine::anyInputChangeChangesKey() {
 void TestCipherEngine::cancelledDerivationStops() {
     UnlockControl cancelledBefore;
     cancelledBefore.cancel();
-    QVERIFY_THROWS_EXCEPTION(UnlockCancelledException,
+    QVERIFY_THROWS_EXCEPTION(CancelledError,
                              derive(1, QStringLiteral("pw"), "salt", &cancelledBefore));
 
     // A count that would take minutes ends soon after the cancel.
@@ -327,7 +327,7 @@ void TestCipherEngine::cancelledDerivationStops() {
     });
     QElapsedTimer timer;
     timer.start();
-    QVERIFY_THROWS_EXCEPTION(UnlockCancelledException,
+    QVERIFY_THROWS_EXCEPTION(CancelledError,
                              derive(2'000'000'000, QStringLiteral("pw"), "salt", &control));
     canceller.join();
     QVERIFY(timer.elapsed() < 30'000);

@@ -6,7 +6,6 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
-#include "domain/file_system_error.h"
 #include "support/coro_wait.h"
 #include "support/package_writer.h"
 #include "support/test_signer.h"
@@ -380,11 +379,11 @@ QString outcomeOf(const std::function<void()> &call) {
     try {
         call();
         return QStringLiteral("ok");
-    } catch (const ProofPackageFormatException &) {
+    } catch (const FormatError &) {
         return QStringLiteral("format");
-    } catch (const ProofPackagePasswordException &) {
+    } catch (const PasswordError &) {
         return QStringLiteral("password");
-    } catch (const ProofPackageIntegrityException &) {
+    } catch (const IntegrityError &) {
         return QStringLiteral("integrity");
     } catch (const FormatError &) {
         return QStringLiteral("FormatError");

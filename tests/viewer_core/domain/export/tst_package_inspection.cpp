@@ -1,6 +1,5 @@
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
-#include "domain/file_system_error.h"
 #include "domain/json_value_reader.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
@@ -51,7 +50,7 @@ class TestPackageInspection : public QObject {
     QString inspectionMessage(const QString &path) {
         try {
             m_restorer.inspectFile(path);
-        } catch (const ProofPackageFormatException &error) {
+        } catch (const FormatError &error) {
             return error.message();
         }
         return QStringLiteral("<inspected>");
@@ -215,7 +214,7 @@ private slots:
         const int before = openDescriptorCount();
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(m_restorer.inspectFile(good).sourcePath, good);
-            QVERIFY_THROWS_EXCEPTION(ProofPackageFormatException, m_restorer.inspectFile(bad));
+            QVERIFY_THROWS_EXCEPTION(FormatError, m_restorer.inspectFile(bad));
             QVERIFY_THROWS_EXCEPTION(TypeMismatchError, m_restorer.inspectFile(wrongType));
         }
         QCOMPARE(openDescriptorCount(), before);

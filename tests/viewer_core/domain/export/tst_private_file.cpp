@@ -1,5 +1,5 @@
+#include "domain/errors.h"
 #include "domain/export/private_file.h"
-#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 

@@ -1,7 +1,6 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
-#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
@@ -49,7 +48,7 @@ private slots:
     void emptyMedia();
     void inMemoryFromBytes();
     void headerOnlyPreviewIsPasswordFailure();
-    void reReadFailuresPassUnchanged();
+    void reReadFailuresKeepTheirKind();
     void cancelledUnlockLeavesNothing();
     void golden_data();
     void golden();
@@ -256,7 +255,7 @@ void TestProofPackageUnlockV1::headerOnlyPreviewIsPasswordFailure() {
     QVERIFY(entriesOf(dir).isEmpty());
 }
 
-void TestProofPackageUnlockV1::reReadFailuresPassUnchanged() {
+void TestProofPackageUnlockV1::reReadFailuresKeepTheirKind() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
     QTemporaryDir dir;
     const QString package = test::writeFile(dir, QStringLiteral("p.qvnproof"), sealed.bytes);
@@ -264,9 +263,8 @@ void TestProofPackageUnlockV1::reReadFailuresPassUnchanged() {
     const ProofPackagePreview preview = restorer.inspectFile(package);
 
     test::writeFile(dir, QStringLiteral("p.qvnproof"), QByteArrayLiteral("not a package at all"));
-    QVERIFY(test::unlockOutcome([&] {
-                restorer.unlock(password, preview);
-            }).startsWith(u"unconverted format: "));
+    QVERIFY(
+        test::unlockOutcome([&] { restorer.unlock(password, preview); }).startsWith(u"format: "));
     QFile::remove(package);
     QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }),
              QStringLiteral("file system"));
@@ -306,7 +304,7 @@ void TestProofPackageUnlockV1::golden_data() {
         if (screen == u"unlock")
             outcome = QStringLiteral("password");
         else if (fileLine.value(u"status").toString() == u"failed" &&
-                 entry.value(u"error").toString() == ProofPackageIntegrityException::text())
+                 entry.value(u"error").toString() == IntegrityError::text())
             outcome = QStringLiteral("integrity");
         else
             outcome = QStringLiteral("success");

@@ -1,7 +1,6 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
-#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
@@ -201,11 +200,10 @@ private slots:
             const QJsonObject fileLine = entry.value(u"checks").toArray().at(0).toObject();
             QString outcome = QStringLiteral("success");
             if (entry.value(u"screen").toString() == u"unlock")
-                outcome = error == ProofPackagePasswordException::text()
-                              ? QStringLiteral("password")
-                              : QStringLiteral("format: ") + error;
+                outcome = error == PasswordError::text() ? QStringLiteral("password")
+                                                         : QStringLiteral("format: ") + error;
             else if (fileLine.value(u"status").toString() == u"failed" &&
-                     error == ProofPackageIntegrityException::text())
+                     error == IntegrityError::text())
                 outcome = QStringLiteral("integrity");
             QTest::newRow(qPrintable(file)) << file << entry.value(u"password").toString()
                                             << outcome << entry.value(u"downloadName").toString();

@@ -6,7 +6,6 @@
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
 #include "domain/export/proof_v1_stream.h"
-#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"

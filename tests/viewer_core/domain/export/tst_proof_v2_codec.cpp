@@ -2,7 +2,6 @@
 #include "domain/export/proof_v2_codec.h"
 #include "domain/export/rolling_sha256.h"
 #include "domain/export/unlock_control.h"
-#include "domain/file_system_error.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/v2_package_sealer.h"
@@ -83,15 +82,15 @@ class TestProofV2Codec : public QObject {
     // Runs the unlock into a fresh output folder; expects the failure and that the
     // folder is left empty.
     void expectFailure(bool fromFile, const QByteArray &key, const QByteArray &package,
-                       ProofV2Failure failure, const QString &message) {
+                       PackageError::Kind failure, const QString &message) {
         const QString output = outputPath();
         QVERIFY(QDir().mkpath(QFileInfo(output).path()));
         try {
             unlockFrom(fromFile, key, package, output);
             QFAIL("the unlock succeeded");
-        } catch (const ProofV2Exception &error) {
+        } catch (const PackageError &error) {
             QCOMPARE(error.message(), message);
-            QCOMPARE(error.failure(), failure);
+            QCOMPARE(int(error.kind()), int(failure));
         }
         QVERIFY(
             QDir(QFileInfo(output).path())
@@ -232,7 +231,7 @@ private slots:
         QTest::addColumn<bool>("fromFile");
         QTest::addColumn<bool>("wrongKey");
         QTest::addColumn<QByteArray>("package");
-        QTest::addColumn<ProofV2Failure>("failure");
+        QTest::addColumn<PackageError::Kind>("failure");
         QTest::addColumn<QString>("message");
 
         const QByteArray content = media(3500);
@@ -243,26 +242,26 @@ private slots:
             change(options);
             return sealV2(content, options).bytes;
         };
-        const auto format = ProofV2Failure::format;
-        const auto integrity = ProofV2Failure::integrity;
-        const QString password = QStringLiteral("The password did not unlock this package.");
-        const QString chunkFailed = QStringLiteral("A media chunk failed authentication.");
+        const auto format = PackageError::Kind::format;
+        const auto integrity = PackageError::Kind::integrity;
+        const auto wrongPassword = PackageError::Kind::password;
+        const QString password = PasswordError::text();
+        const QString notRecorded = IntegrityError::text();
         const QString nonce = QStringLiteral("Chunk nonce does not match the v2 counter.");
 
         struct Row {
             const char *name;
             bool wrongKey;
             QByteArray package;
-            ProofV2Failure failure;
+            PackageError::Kind failure;
             QString message;
         };
         const QList<Row> rows{
-            {"wrong key", true, seal([](auto &) {}), ProofV2Failure::password, password},
+            {"wrong key", true, seal([](auto &) {}), wrongPassword, password},
             {"damaged metadata chunk", false,
-             seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }), ProofV2Failure::password,
-             password},
+             seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }), wrongPassword, password},
             {"damaged media chunk 2", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }),
-             integrity, chunkFailed},
+             integrity, notRecorded},
             {"swapped frames", false, seal([](auto &o) {
                  o.swapFrames = {{2, 3}};
              }),
@@ -270,7 +269,7 @@ private slots:
             {"swapped frames, wrong key", true, seal([](auto &o) {
                  o.swapFrames = {{2, 3}};
              }),
-             ProofV2Failure::password, password},
+             wrongPassword, password},
             {"meta not canonical", false, seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
              QStringLiteral("Proof package meta is not canonical.")},
             {"meta not canonical, wrong key", true,
@@ -278,7 +277,7 @@ private slots:
              QStringLiteral("Proof package meta is not canonical.")},
             {"other fingerprint", false,
              seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('0')); }), integrity,
-             QStringLiteral("The unlocked media does not match the fingerprint in this package.")},
+             notRecorded},
             {"one trailing byte", false, seal([](auto &o) { o.trailingBytes = "x"; }), format,
              QStringLiteral("Proof package has trailing bytes after the last chunk.")},
             {"metadata chunk over the limit", true,
@@ -338,7 +337,7 @@ private slots:
         QFETCH(bool, fromFile);
         QFETCH(bool, wrongKey);
         QFETCH(QByteArray, package);
-        QFETCH(ProofV2Failure, failure);
+        QFETCH(PackageError::Kind, failure);
         QFETCH(QString, message);
         V2SealOptions other;
         other.password = QStringLiteral("wrong");
@@ -406,7 +405,7 @@ private slots:
         QFETCH(bool, fromFile);
         QFETCH(QByteArray, package);
         QFETCH(QString, message);
-        expectFailure(fromFile, deriveV2Key({}), package, ProofV2Failure::format, message);
+        expectFailure(fromFile, deriveV2Key({}), package, PackageError::Kind::format, message);
     }
 
     void sourcesMustBeExactlyOne() {
@@ -539,9 +538,8 @@ private slots:
             unlockFrom(true, sealed.key, sealed.bytes, output);
             QVERIFY(!damaged);
             QCOMPARE(readFileOrDie(output), sealed.media);
-        } catch (const ProofV2Exception &error) {
+        } catch (const IntegrityError &) {
             QVERIFY(damaged);
-            QCOMPARE(error.failure(), ProofV2Failure::integrity);
             QCOMPARE(readFileOrDie(output), QByteArray("old contents"));
         }
         QCOMPARE(QDir(QFileInfo(output).path())
@@ -561,7 +559,7 @@ private slots:
                 self->cancel();
         });
         self = &control;
-        QVERIFY_THROWS_EXCEPTION(UnlockCancelledException,
+        QVERIFY_THROWS_EXCEPTION(CancelledError,
                                  unlockFrom(true, sealed.key, sealed.bytes, output, &control));
         QVERIFY(QDir(QFileInfo(output).path())
                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
