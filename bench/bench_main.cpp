@@ -13,7 +13,7 @@
 #include "stopwatch.h"
 
 #include "core/crypto/archive_encryption_handler.h"
-#include "core/crypto/pbkdf2_runner_io.h"
+#include "core/crypto/pbkdf2.h"
 #include "domain/export/proof_package_restorer.h"
 #include "viewer/proof_checks.h"
 

@@ -1,4 +1,4 @@
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/aes_gcm.h"
 #include "core/crypto/keccak256.h"
 #include "core/crypto/secp256k1_recovery.h"
 #include "domain/errors.h"

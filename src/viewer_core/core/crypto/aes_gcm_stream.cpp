@@ -1,6 +1,6 @@
 #include "core/crypto/aes_gcm_stream.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/aes_gcm.h"
 
 #include <openssl/evp.h>
 
@@ -25,13 +25,13 @@ struct AesGcmDecryptor::State {
 
 AesGcmDecryptor::AesGcmDecryptor(QByteArrayView key, QByteArrayView nonce)
     : m_state(std::make_unique<State>()) {
-    if (key.size() != CipherEngine::keyLength)
+    if (key.size() != AesGcm::keyLength)
         throw CryptoError("AES-256-GCM key must be 32 bytes");
-    if (nonce.size() != CipherEngine::nonceLength)
+    if (nonce.size() != AesGcm::nonceLength)
         throw CryptoError("AES-GCM nonce must be 12 bytes");
     if (!m_state->ctx ||
         EVP_DecryptInit_ex2(m_state->ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(m_state->ctx, EVP_CTRL_GCM_SET_IVLEN, int(CipherEngine::nonceLength),
+        EVP_CIPHER_CTX_ctrl(m_state->ctx, EVP_CTRL_GCM_SET_IVLEN, int(AesGcm::nonceLength),
                             nullptr) != 1 ||
         EVP_DecryptInit_ex2(m_state->ctx, nullptr, bytesOf(key.data()), bytesOf(nonce.data()),
                             nullptr) != 1)
@@ -55,12 +55,12 @@ void AesGcmDecryptor::update(const char *in, char *out, qsizetype size) {
 }
 
 bool AesGcmDecryptor::verify(QByteArrayView tag) {
-    if (m_state->finished || tag.size() != CipherEngine::tagLength)
+    if (m_state->finished || tag.size() != AesGcm::tagLength)
         return false;
     m_state->finished = true;
     unsigned char rest[16];
     int written = 0;
-    return EVP_CIPHER_CTX_ctrl(m_state->ctx, EVP_CTRL_GCM_SET_TAG, int(CipherEngine::tagLength),
+    return EVP_CIPHER_CTX_ctrl(m_state->ctx, EVP_CTRL_GCM_SET_TAG, int(AesGcm::tagLength),
                                const_cast<char *>(tag.data())) == 1 &&
            EVP_DecryptFinal_ex(m_state->ctx, rest, &written) == 1 && written == 0;
 }

@@ -1,12 +1,12 @@
 #include "core/crypto/archive_encryption_handler.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/aes_gcm.h"
 
 namespace qvn {
 
 QByteArray DefaultArchiveEncryptionHandler::decrypt(QByteArrayView sealedBody,
                                                     QByteArrayView key) const {
-    return CipherEngine::decrypt(sealedBody, key);
+    return AesGcm::openBody(key, sealedBody);
 }
 
 } // namespace qvn

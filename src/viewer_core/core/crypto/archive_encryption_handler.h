@@ -13,7 +13,8 @@ public:
     virtual QByteArray decrypt(QByteArrayView sealedBody, QByteArrayView key) const = 0;
 };
 
-// The opening with CipherEngine::decrypt (AES-256-GCM, empty authenticated data).
+// The opening with AesGcm::openBody (AES-256-GCM, empty authenticated data);
+// failures are AuthenticationError.
 class DefaultArchiveEncryptionHandler final : public ArchiveEncryptionHandler {
 public:
     QByteArray decrypt(QByteArrayView sealedBody, QByteArrayView key) const override;

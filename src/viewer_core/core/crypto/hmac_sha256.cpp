@@ -1,6 +1,6 @@
 #include "core/crypto/hmac_sha256.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/crypto_error.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #include "core/crypto/secp256k1_recovery.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/crypto_error.h"
 
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>

@@ -5,8 +5,9 @@
 #include "domain/export/proof_package_restorer.h"
 
 #include "core/crypto/archive_encryption_handler.h"
-#include "core/crypto/cipher_engine_io.h"
-#include "core/crypto/pbkdf2_runner_io.h"
+#include "core/crypto/crypto_error.h"
+#include "core/crypto/pbkdf2.h"
+#include "core/crypto/sha256.h"
 #include "domain/errors.h"
 #include "domain/export/media_naming.h"
 #include "domain/export/private_file.h"
@@ -90,7 +91,7 @@ QByteArray openBody(const ArchiveEncryptionHandler &handler, const ByteSlice &bo
                     const SecretKey &key) {
     try {
         return handler.decrypt(body.view(), key.view());
-    } catch (const CryptoError &) {
+    } catch (const AuthenticationError &) {
         // Wrong key and damaged body cannot be told apart.
         throw PasswordError();
     }
@@ -105,7 +106,7 @@ ProofSealedInner openVersion1(const ArchiveEncryptionHandler &handler, const QSt
     throwIfCancelled(control);
     ProofSealedInner inner = ProofSealedInner::decode(openBody(handler, container.body(), key));
     throwIfCancelled(control);
-    if (CipherEngine::generateHash(inner.mediaBytes.view()).toLower() != preview.fingerprint)
+    if (Sha256::hexDigest(inner.mediaBytes.view()) != preview.fingerprint)
         throw IntegrityError();
     return inner;
 }

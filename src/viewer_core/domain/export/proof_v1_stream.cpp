@@ -1,7 +1,7 @@
 #include "domain/export/proof_v1_stream.h"
 
+#include "core/crypto/aes_gcm.h"
 #include "core/crypto/aes_gcm_stream.h"
-#include "core/crypto/cipher_engine_io.h"
 #include "domain/errors.h"
 #include "domain/export/proof_sealed_inner.h"
 #include "domain/export/proof_v1_body_source.h"
@@ -16,7 +16,7 @@ namespace qvn {
 namespace {
 
 constexpr qint64 lengthFieldSize = 4;
-constexpr qint64 sealedHeadSize = CipherEngine::nonceLength + CipherEngine::tagLength;
+constexpr qint64 sealedHeadSize = AesGcm::nonceLength + AesGcm::tagLength;
 
 // Follows the envelope's plaintext as it is decrypted: keeps the length field
 // and the metadata and tells where the media begins. An envelope found
@@ -113,7 +113,7 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
         throw PasswordError();
     if (head != sealedHead)
         std::memcpy(sealedHead, head, sealedHeadSize);
-    const auto cipher = startCipher(key, QByteArrayView(sealedHead, CipherEngine::nonceLength));
+    const auto cipher = startCipher(key, QByteArrayView(sealedHead, AesGcm::nonceLength));
     const qint64 plainLength = source.size() - sealedHeadSize;
     EnvelopeSplitter envelope(plainLength);
     MediaPipeline pipeline(writer,
@@ -136,8 +136,7 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
         else
             reportProgress(control, decrypted, plainLength);
     }
-    if (!cipher->verify(
-            QByteArrayView(sealedHead + CipherEngine::nonceLength, CipherEngine::tagLength)))
+    if (!cipher->verify(QByteArrayView(sealedHead + AesGcm::nonceLength, AesGcm::tagLength)))
         throw PasswordError();
     const QString mediaSha256 = pipeline.finish();
     if (envelope.oversized())

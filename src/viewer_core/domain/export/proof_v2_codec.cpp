@@ -1,6 +1,6 @@
 #include "domain/export/proof_v2_codec.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/aes_gcm.h"
 #include "core/crypto/sha256.h"
 #include "domain/errors.h"
 #include "domain/export/media_pipeline.h"
@@ -139,14 +139,18 @@ qint64 ProofV2Codec::_expectedLength(const Layout &layout, qint64 index, const F
 // goes wrong here is the chunk's own failure: a wrong key at chunk 0, damage after it.
 void ProofV2Codec::_openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
                               const Frame &frame, QByteArrayView key, char *plaintext) {
+    const bool metadata = index == 0;
+    const QByteArray aad = aadFor(
+        layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind, layout.metaDigest,
+        expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
     try {
-        const bool metadata = index == 0;
-        const QByteArray aad = aadFor(
-            layout.chunkCount, index, metadata ? metadataChunkKind : mediaChunkKind,
-            layout.metaDigest, expectedLength, metadata ? 0 : layout.plainChunkBytes * (index - 1));
-        CipherEngine::openChunk(aad, frame.ciphertext, key, frame.tag.view(), frame.nonce.view(),
-                                std::span<char>(plaintext, static_cast<size_t>(expectedLength)));
-    } catch (const CryptoError &) {
+        AesGcm::open(key,
+                     {.nonce = frame.nonce.view(),
+                      .aad = aad,
+                      .ciphertext = frame.ciphertext,
+                      .tag = frame.tag.view()},
+                     std::span<char>(plaintext, static_cast<size_t>(expectedLength)));
+    } catch (const AuthenticationError &) {
         if (index == 0)
             throw PasswordError();
         throw IntegrityError();

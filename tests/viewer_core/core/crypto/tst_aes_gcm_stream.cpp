@@ -1,5 +1,5 @@
+#include "core/crypto/aes_gcm.h"
 #include "core/crypto/aes_gcm_stream.h"
-#include "core/crypto/cipher_engine_io.h"
 #include "support/aes_gcm_sealer.h"
 
 #include <QtTest>

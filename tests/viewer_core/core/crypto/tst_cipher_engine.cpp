@@ -1,7 +1,7 @@
+#include "core/crypto/aes_gcm.h"
 #include "core/crypto/archive_encryption_handler.h"
-#include "core/crypto/cipher_engine_io.h"
 #include "core/crypto/hmac_sha256.h"
-#include "core/crypto/pbkdf2_runner_io.h"
+#include "core/crypto/pbkdf2.h"
 #include "core/crypto/sha256.h"
 #include "domain/export/unlock_control.h"
 #include "support/aes_gcm_sealer.h"
@@ -124,16 +124,15 @@ void TestCipherEngine::wycheproofAesGcm() {
     QFETCH(bool, valid);
     QByteArray buffer(ct.size(), 'x');
     if (valid) {
-        QCOMPARE(CipherEngine::openChunk(aad, ct, key, tag, nonce), msg);
-        CipherEngine::openChunk(aad, ct, key, tag, nonce,
-                                std::span<char>(buffer.data(), buffer.size()));
+        QCOMPARE(AesGcm::open(key, {nonce, aad, ct, tag}), msg);
+        AesGcm::open(key, {nonce, aad, ct, tag}, std::span<char>(buffer.data(), buffer.size()));
         QCOMPARE(buffer, msg);
         if (aad.isEmpty())
-            QCOMPARE(CipherEngine::decrypt(nonce + tag + ct, key), msg);
+            QCOMPARE(AesGcm::openBody(key, nonce + tag + ct), msg);
     } else {
-        QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::openChunk(aad, ct, key, tag, nonce));
+        QVERIFY_THROWS_EXCEPTION(CryptoError, AesGcm::open(key, {nonce, aad, ct, tag}));
         if (aad.isEmpty())
-            QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(nonce + tag + ct, key));
+            QVERIFY_THROWS_EXCEPTION(CryptoError, AesGcm::openBody(key, nonce + tag + ct));
     }
 }
 
@@ -201,28 +200,28 @@ void TestCipherEngine::wycheproofPbkdf2() {
 void TestCipherEngine::bodyOfExactly28BytesOpensToEmpty() {
     const QByteArray body = test::sealV1Body(fixedKey, fixedNonce, {});
     QCOMPARE(body.size(), 28);
-    const QByteArray plain = CipherEngine::decrypt(body, fixedKey);
+    const QByteArray plain = AesGcm::openBody(fixedKey, body);
     QVERIFY(plain.isEmpty());
 }
 
 void TestCipherEngine::bodyOf27BytesFails() {
     const QByteArray body = test::sealV1Body(fixedKey, fixedNonce, {});
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body.first(27), fixedKey));
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt({}, fixedKey));
+    QVERIFY_THROWS_EXCEPTION(AuthenticationError, AesGcm::openBody(fixedKey, body.first(27)));
+    QVERIFY_THROWS_EXCEPTION(AuthenticationError, AesGcm::openBody(fixedKey, QByteArrayView()));
 }
 
 void TestCipherEngine::anyFlippedBodyBitFails() {
     const QByteArray plain("sealed inner envelope");
     const QByteArray body = test::sealV1Body(fixedKey, fixedNonce, plain);
-    QCOMPARE(CipherEngine::decrypt(body, fixedKey), plain);
+    QCOMPARE(AesGcm::openBody(fixedKey, body), plain);
     for (qsizetype i = 0; i < body.size(); ++i) {
         QByteArray damaged = body;
         damaged[i] = char(damaged[i] ^ 0x01);
-        QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(damaged, fixedKey));
+        QVERIFY_THROWS_EXCEPTION(AuthenticationError, AesGcm::openBody(fixedKey, damaged));
     }
     QByteArray otherKey = fixedKey;
     otherKey[31] = char(otherKey[31] ^ 0x80);
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body, otherKey));
+    QVERIFY_THROWS_EXCEPTION(AuthenticationError, AesGcm::openBody(otherKey, body));
 }
 
 void TestCipherEngine::failedOpeningWipesCallerBuffer() {
@@ -231,24 +230,23 @@ void TestCipherEngine::failedOpeningWipesCallerBuffer() {
     QByteArray tag = sealed.tag;
     tag[0] = char(tag[0] ^ 0x01);
     QByteArray buffer(plain.size(), 'x');
-    QVERIFY_THROWS_EXCEPTION(
-        CryptoError, CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, tag, fixedNonce,
-                                             std::span<char>(buffer.data(), buffer.size())));
+    QVERIFY_THROWS_EXCEPTION(AuthenticationError,
+                             AesGcm::open(fixedKey, {fixedNonce, "aad", sealed.ciphertext, tag},
+                                          std::span<char>(buffer.data(), buffer.size())));
     QCOMPARE(buffer, QByteArray(plain.size(), '\0'));
     QByteArray small(plain.size() - 1, 'x');
-    QVERIFY_THROWS_EXCEPTION(CryptoError,
-                             CipherEngine::openChunk("aad", sealed.ciphertext, fixedKey, sealed.tag,
-                                                     fixedNonce,
-                                                     std::span<char>(small.data(), small.size())));
+    QVERIFY_THROWS_EXCEPTION(
+        CryptoError, AesGcm::open(fixedKey, {fixedNonce, "aad", sealed.ciphertext, sealed.tag},
+                                  std::span<char>(small.data(), small.size())));
 }
 
 void TestCipherEngine::wrongKeyLengthFails() {
     const QByteArray body = test::sealV1Body(fixedKey, fixedNonce, "x");
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body, fixedKey.first(16)));
-    QVERIFY_THROWS_EXCEPTION(CryptoError, CipherEngine::decrypt(body, fixedKey + "x"));
+    QVERIFY_THROWS_EXCEPTION(CryptoError, AesGcm::openBody(fixedKey.first(16), body));
+    QVERIFY_THROWS_EXCEPTION(CryptoError, AesGcm::openBody(fixedKey + "x", body));
     QVERIFY_THROWS_EXCEPTION(CryptoError,
-                             CipherEngine::openChunk({}, body.sliced(28), fixedKey,
-                                                     body.sliced(12, 16), body.first(11)));
+                             AesGcm::open(fixedKey, {body.first(11), QByteArrayView(),
+                                                     body.sliced(28), body.sliced(12, 16)}));
 }
 
 void TestCipherEngine::handlerOpensLikeEngine() {
@@ -334,17 +332,17 @@ void TestCipherEngine::cancelledDerivationStops() {
 }
 
 void TestCipherEngine::fingerprints() {
-    QCOMPARE(CipherEngine::generateHash({}),
+    QCOMPARE(Sha256::hexDigest({}),
              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
-    QCOMPARE(CipherEngine::generateHash("abc"),
+    QCOMPARE(Sha256::hexDigest("abc"),
              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     Sha256 hasher;
     hasher.update("a");
     hasher.update({});
     hasher.update("bc");
-    QCOMPARE(hasher.finishHex(), CipherEngine::generateHash("abc"));
+    QCOMPARE(hasher.finishHex(), Sha256::hexDigest("abc"));
     QVERIFY_THROWS_EXCEPTION(CryptoError, hasher.update("more"));
-    QCOMPARE(Sha256::digest("abc").toHex(), CipherEngine::generateHash("abc").toLatin1());
+    QCOMPARE(Sha256::digest("abc").toHex(), Sha256::hexDigest("abc").toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestCipherEngine)

@@ -1,6 +1,6 @@
-#include "core/crypto/pbkdf2_runner_io.h"
+#include "core/crypto/pbkdf2.h"
 
-#include "core/crypto/cipher_engine_io.h"
+#include "core/crypto/crypto_error.h"
 #include "domain/export/unlock_control.h"
 
 #include <openssl/core_names.h>

@@ -1,6 +1,4 @@
-#include "core/crypto/cipher_engine_io.h"
-
-#include "core/crypto/sha256.h"
+#include "core/crypto/aes_gcm.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -30,19 +28,19 @@ const unsigned char *bytesOf(QByteArrayView view) {
 }
 
 void checkLengths(QByteArrayView key, QByteArrayView tag, QByteArrayView nonce) {
-    if (key.size() != CipherEngine::keyLength)
+    if (key.size() != AesGcm::keyLength)
         throw CryptoError("AES-256-GCM key must be 32 bytes");
-    if (nonce.size() != CipherEngine::nonceLength)
+    if (nonce.size() != AesGcm::nonceLength)
         throw CryptoError("AES-GCM nonce must be 12 bytes");
-    if (tag.size() != CipherEngine::tagLength)
+    if (tag.size() != AesGcm::tagLength)
         throw CryptoError("AES-GCM tag must be 16 bytes");
 }
 
 CipherCtx startDecryption(QByteArrayView key, QByteArrayView nonce) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex2(ctx.get(), aes256Gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(CipherEngine::nonceLength),
-                            nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(AesGcm::nonceLength), nullptr) !=
+            1 ||
         EVP_DecryptInit_ex2(ctx.get(), nullptr, bytesOf(key), bytesOf(nonce), nullptr) != 1)
         throw CryptoError("AES-GCM initialisation failed");
     return ctx;
@@ -68,7 +66,7 @@ bool verifyAndDecrypt(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayV
     CipherCtx ctx = startDecryption(key, nonce);
     if (!feed(ctx.get(), aad, nullptr) || !feed(ctx.get(), ciphertext, out))
         return false;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(CipherEngine::tagLength),
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(AesGcm::tagLength),
                             const_cast<char *>(tag.data())) != 1)
         return false;
     int finalLength = 0;
@@ -79,52 +77,47 @@ bool verifyAndDecrypt(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayV
 
 // Plaintext goes to `out` as it is produced; it is released to the caller only
 // after the tag was verified, and wiped otherwise.
-void open(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key, QByteArrayView tag,
-          QByteArrayView nonce, char *out) {
-    checkLengths(key, tag, nonce);
+void openInto(QByteArrayView key, const AesGcm::SealedChunk &chunk, char *out) {
+    checkLengths(key, chunk.tag, chunk.nonce);
     auto *plain = reinterpret_cast<unsigned char *>(out);
+    const auto wipe = [&] {
+        if (!chunk.ciphertext.isEmpty())
+            OPENSSL_cleanse(plain, size_t(chunk.ciphertext.size()));
+    };
     bool ok = false;
     try {
-        ok = verifyAndDecrypt(aad, ciphertext, key, tag, nonce, plain);
+        ok = verifyAndDecrypt(chunk.aad, chunk.ciphertext, key, chunk.tag, chunk.nonce, plain);
     } catch (...) {
-        if (!ciphertext.isEmpty())
-            OPENSSL_cleanse(plain, size_t(ciphertext.size()));
+        wipe();
         throw;
     }
     if (!ok) {
-        if (!ciphertext.isEmpty())
-            OPENSSL_cleanse(plain, size_t(ciphertext.size()));
-        throw CryptoError("AES-GCM authentication failed");
+        wipe();
+        throw AuthenticationError("AES-GCM authentication failed");
     }
 }
 
 } // namespace
 
-QString CipherEngine::generateHash(QByteArrayView bytes) {
-    return Sha256::hexDigest(bytes);
-}
-
-QByteArray CipherEngine::decrypt(QByteArrayView sealedBody, QByteArrayView key) {
-    if (sealedBody.size() < nonceLength + tagLength)
-        throw CryptoError("Sealed body is too short to open");
-    const QByteArrayView nonce = sealedBody.first(nonceLength);
-    const QByteArrayView tag = sealedBody.sliced(nonceLength, tagLength);
-    const QByteArrayView ciphertext = sealedBody.sliced(nonceLength + tagLength);
-    return openChunk({}, ciphertext, key, tag, nonce);
-}
-
-QByteArray CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext,
-                                   QByteArrayView key, QByteArrayView tag, QByteArrayView nonce) {
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
-    open(aad, ciphertext, key, tag, nonce, plaintext.data());
+QByteArray AesGcm::open(QByteArrayView key, const SealedChunk &chunk) {
+    QByteArray plaintext(chunk.ciphertext.size(), Qt::Uninitialized);
+    openInto(key, chunk, plaintext.data());
     return plaintext;
 }
 
-void CipherEngine::openChunk(QByteArrayView aad, QByteArrayView ciphertext, QByteArrayView key,
-                             QByteArrayView tag, QByteArrayView nonce, std::span<char> plaintext) {
-    if (qsizetype(plaintext.size()) < ciphertext.size())
+void AesGcm::open(QByteArrayView key, const SealedChunk &chunk, std::span<char> plaintext) {
+    if (qsizetype(plaintext.size()) < chunk.ciphertext.size())
         throw CryptoError("Plaintext buffer is too small");
-    open(aad, ciphertext, key, tag, nonce, plaintext.data());
+    openInto(key, chunk, plaintext.data());
+}
+
+QByteArray AesGcm::openBody(QByteArrayView key, QByteArrayView sealedBody) {
+    if (sealedBody.size() < nonceLength + tagLength)
+        throw AuthenticationError("Sealed body is too short to open");
+    return open(key, {.nonce = sealedBody.first(nonceLength),
+                      .aad = {},
+                      .ciphertext = sealedBody.sliced(nonceLength + tagLength),
+                      .tag = sealedBody.sliced(nonceLength, tagLength)});
 }
 
 } // namespace qvn
