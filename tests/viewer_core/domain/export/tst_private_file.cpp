@@ -1,5 +1,6 @@
 #include "domain/errors.h"
 #include "domain/export/private_file.h"
+#include "support/file_size_limit.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 
@@ -42,6 +43,8 @@ private slots:
     void uncommittedFileIsRemoved();
     void targetLinkIsReplacedNotFollowed();
     void missingDirectoryFails();
+    void aFullDiskLeavesNothingBehind();
+    void aFailedRenameLeavesNothingBehind();
 };
 
 void TestPrivateFile::commitMovesPrivateFileIntoPlace() {
@@ -97,6 +100,40 @@ void TestPrivateFile::missingDirectoryFails() {
     QVERIFY_THROWS_EXCEPTION(FileSystemError,
                              PrivateFile(dir.filePath(QStringLiteral("no/such/media.bin"))));
     QVERIFY(entriesOf(dir).isEmpty());
+}
+
+void TestPrivateFile::aFullDiskLeavesNothingBehind() {
+    QTemporaryDir dir;
+    const QString target = test::writeFile(dir, QStringLiteral("media.bin"), "old");
+    {
+        PrivateFile file(target);
+        const test::FileSizeLimit full(4096);
+        file.write(QByteArray(1000, 'a'));
+        try {
+            file.write(QByteArray(10000, 'b'));
+            QFAIL("the write went past the full disk");
+        } catch (const FileSystemError &error) {
+            QCOMPARE(error.path(), file.temporaryPath());
+            QVERIFY2(error.message().contains(QStringLiteral("too large")),
+                     qPrintable(error.message()));
+        }
+    }
+    QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("media.bin")});
+    QCOMPARE(test::readFileOrDie(target), QByteArray("old"));
+}
+
+void TestPrivateFile::aFailedRenameLeavesNothingBehind() {
+    QTemporaryDir dir;
+    // A folder that is not empty cannot be replaced by a file.
+    const QString target = dir.filePath(QStringLiteral("media.bin"));
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+    PrivateFile file(target);
+    file.write("media");
+    QVERIFY_THROWS_EXCEPTION(FileSystemError, file.commit());
+    QVERIFY(!file.isCommitted());
+    file.discard();
+    QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("media.bin")});
+    QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestPrivateFile)

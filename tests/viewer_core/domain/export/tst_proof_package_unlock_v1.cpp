@@ -1,6 +1,7 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
+#include "support/file_size_limit.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
@@ -50,6 +51,7 @@ private slots:
     void headerOnlyPreviewIsPasswordFailure();
     void reReadFailuresKeepTheirKind();
     void cancelledUnlockLeavesNothing();
+    void aFullDiskLeavesNothing();
     void golden_data();
     void golden();
 };
@@ -281,6 +283,18 @@ void TestProofPackageUnlockV1::cancelledUnlockLeavesNothing() {
                                                       &control);
              }),
              QStringLiteral("cancelled"));
+    QVERIFY(entriesOf(dir).isEmpty());
+}
+
+void TestProofPackageUnlockV1::aFullDiskLeavesNothing() {
+    const SealedV1 sealed = test::sealV1(QByteArray(20000, 'm'));
+    QTemporaryDir dir;
+    const ProofPackagePreview preview = ProofPackageRestorer::inspect(sealed.bytes);
+    const test::FileSizeLimit full(8192);
+    QCOMPARE(test::unlockOutcome([&] {
+                 test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password, preview);
+             }),
+             QStringLiteral("file system"));
     QVERIFY(entriesOf(dir).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
+#include "support/file_size_limit.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
@@ -177,6 +178,20 @@ private slots:
                                              preview, &control);
                  }),
                  QStringLiteral("cancelled"));
+        QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("package.qvnproof")});
+    }
+
+    void aFullDiskLeavesNoFile() {
+        QTemporaryDir dir;
+        const SealedV2 sealed = test::sealV2(test::generatedMedia(20000, 1000), smallChunks());
+        const ProofPackagePreview preview = previewOf(dir, sealed.bytes, true);
+        const QString output = dir.filePath(QStringLiteral("verified.bin"));
+        const test::FileSizeLimit full(8192);
+        QCOMPARE(test::unlockOutcome([&] {
+                     m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"),
+                                             preview);
+                 }),
+                 QStringLiteral("file system"));
         QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("package.qvnproof")});
     }
 
