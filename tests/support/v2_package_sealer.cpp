@@ -2,10 +2,8 @@
 
 #include "support/aes_gcm_sealer.h"
 
-#include "domain/export/proof_container.h"
-#include "domain/export/proof_v2_codec.h"
-
 #include <QFile>
+#include <QJsonDocument>
 #include <QList>
 #include <QtEndian>
 
@@ -43,23 +41,35 @@ QByteArray sha256(QByteArrayView bytes) {
     return QByteArray(reinterpret_cast<const char *>(digest), 32);
 }
 
+// The package's chunk count: the sealed metadata chunk, then the media in
+// chunks of `plainChunkBytes` (none for empty media).
+qint64 chunkCountFor(qint64 mediaLength, qint64 plainChunkBytes) {
+    return 1 + (mediaLength + plainChunkBytes - 1) / plainChunkBytes;
+}
+
+// The meta as its canonical JSON: keys in order, no white space. Qt's compact
+// form of an object is exactly that for the integers and ASCII texts written here.
 QByteArray metaBytesFor(qint64 mediaLength, const QString &mediaSha256,
                         const V2SealOptions &options) {
-    ProofContainerMeta meta;
-    meta.v = 2;
-    meta.kdf.iterations = options.iterations;
-    meta.kdf.salt_b64 = QString::fromLatin1(options.salt.toBase64());
-    meta.media.len = mediaLength;
-    meta.media.mime = options.mime;
-    meta.media.sha256 = mediaSha256;
-    meta.proof = options.proof;
-    ProofContainerChunking chunking;
-    chunking.aad = QStringLiteral("qvnproof-v2-aad");
-    chunking.nonce = QStringLiteral("counter-v1");
-    chunking.plain_chunk_bytes = options.plainChunkBytes;
-    chunking.chunks = ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes);
-    meta.chunking = chunking;
-    QByteArray bytes = meta.toCanonicalJson().toUtf8();
+    QJsonObject meta{
+        {QStringLiteral("chunking"),
+         QJsonObject{
+             {QStringLiteral("aad"), QStringLiteral("qvnproof-v2-aad")},
+             {QStringLiteral("chunks"), chunkCountFor(mediaLength, options.plainChunkBytes)},
+             {QStringLiteral("nonce"), QStringLiteral("counter-v1")},
+             {QStringLiteral("plain_chunk_bytes"), options.plainChunkBytes}}},
+        {QStringLiteral("cipher"), QStringLiteral("aes-256-gcm")},
+        {QStringLiteral("kdf"),
+         QJsonObject{{QStringLiteral("alg"), QStringLiteral("pbkdf2-hmac-sha256")},
+                     {QStringLiteral("iterations"), options.iterations},
+                     {QStringLiteral("salt_b64"), QString::fromLatin1(options.salt.toBase64())}}},
+        {QStringLiteral("media"), QJsonObject{{QStringLiteral("len"), mediaLength},
+                                              {QStringLiteral("mime"), options.mime},
+                                              {QStringLiteral("sha256"), mediaSha256}}},
+        {QStringLiteral("v"), 2}};
+    if (options.proof)
+        meta.insert(QStringLiteral("proof"), *options.proof);
+    QByteArray bytes = QJsonDocument(meta).toJson(QJsonDocument::Compact);
     if (options.nonCanonicalMeta)
         bytes.insert(1, ' ');
     return bytes;
@@ -89,17 +99,40 @@ struct FramePlan {
 };
 
 FramePlan planFor(qint64 mediaLength, const QByteArray &metaBytes, const V2SealOptions &options) {
-    return FramePlan{ProofContainer::chunkCountFor(mediaLength, options.plainChunkBytes),
-                     options.plainChunkBytes, mediaLength, sha256(metaBytes)};
+    return FramePlan{chunkCountFor(mediaLength, options.plainChunkBytes), options.plainChunkBytes,
+                     mediaLength, sha256(metaBytes)};
+}
+
+// The 63 bytes of authenticated data of chunk `index`: magic, version 2, the
+// chunk's index, the chunk count, its kind (0 metadata, 1 media), its plain
+// offset and length, and the meta's SHA-256.
+QByteArray aadFor(const FramePlan &plan, qint64 index, qint64 plainLength) {
+    QByteArray aad("QVNPROOF", 8);
+    char number[8];
+    qToBigEndian<quint16>(2, number);
+    aad.append(number, 2);
+    qToBigEndian<quint32>(quint32(index), number);
+    aad.append(number, 4);
+    qToBigEndian<quint32>(quint32(plan.chunkCount), number);
+    aad.append(number, 4);
+    aad.append(char(index == 0 ? 0 : 1));
+    qToBigEndian<quint64>(quint64(plan.offsetOf(index)), number);
+    aad.append(number, 8);
+    qToBigEndian<quint32>(quint32(plainLength), number);
+    aad.append(number, 4);
+    return aad + plan.metaDigest;
+}
+
+// Four zero bytes, then the chunk index as a 64-bit big-endian number.
+QByteArray counterNonce(qint64 index) {
+    QByteArray nonce(12, '\0');
+    qToBigEndian<quint64>(quint64(index), nonce.data() + 4);
+    return nonce;
 }
 
 void sealChunk(const QByteArray &key, const FramePlan &plan, qint64 index, QByteArrayView plaintext,
                const V2SealOptions &options, QByteArray &frame) {
-    const bool metadata = index == 0;
-    const QByteArray aad =
-        ProofV2Codec::aadFor(plan.chunkCount, index, metadata ? 0 : 1, plan.metaDigest,
-                             plaintext.size(), plan.offsetOf(index));
-    sealFrame(key, ProofV2Codec::counterNonce(index), aad, plaintext, frame);
+    sealFrame(key, counterNonce(index), aadFor(plan, index, plaintext.size()), plaintext, frame);
     if (options.flipCiphertextByteInChunk == index && frame.size() > 32)
         frame[frame.size() - 1] ^= 0x01;
     if (options.editFrame)
