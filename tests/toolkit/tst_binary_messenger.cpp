@@ -1,5 +1,7 @@
 #include "toolkit/binary_messenger.h"
 
+#include "support/posted_events.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -116,12 +118,12 @@ private slots:
         auto log = std::make_shared<ReplyLog>();
         messenger.hostEndpoint().send(channel, "x", logTo(log));
         QTRY_VERIFY(kept);
-        QTest::qWait(20);
+        qvn::test::deliverPostedEvents();
         QCOMPARE(log->count, 0);
         kept(QByteArray("late"));
         kept(QByteArray("again")); // only the first answer counts
         QTRY_COMPARE(log->count, 1);
-        QTest::qWait(20);
+        qvn::test::deliverPostedEvents();
         QCOMPARE(log->count, 1);
         QCOMPARE(log->last, QByteArray("late"));
     }
@@ -159,7 +161,7 @@ private slots:
         }
         kept(QByteArray("after"));
         kept = {};
-        QTest::qWait(20);
+        qvn::test::deliverPostedEvents();
         QCOMPARE(log->count, 0);
     }
 };

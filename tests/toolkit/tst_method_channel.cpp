@@ -2,6 +2,8 @@
 #include "toolkit/method_printing.h"
 #include "toolkit/standard_method_codec.h"
 
+#include "support/posted_events.h"
+
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <QtTest>
@@ -85,7 +87,7 @@ private slots:
             });
         auto outcome = start(MethodChannel(name, &messenger.appEndpoint())
                                  .invokeMethod(QStringLiteral("pickProofPackage")));
-        QTest::qWait(10);
+        qvn::test::deliverPostedEvents();
         QVERIFY(!outcome->done);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->result, MethodResult::fromValue(QStringLiteral("late")));

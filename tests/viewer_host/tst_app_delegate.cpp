@@ -5,6 +5,8 @@
 #include "toolkit/method_printing.h"
 #include "viewer_host/fake_dialogs.h"
 
+#include "support/posted_events.h"
+
 #include <QCoreApplication>
 #include <QFileOpenEvent>
 #include <QtTest>
@@ -73,7 +75,7 @@ private slots:
         relay.attach(messenger.hostEndpoint());
         AppDelegate delegate(relay);
         delegate.openUrls(urlsOf(request));
-        QTest::qWait(20);
+        deliverPostedEvents();
         QCOMPARE(app.opened, handedOn);
         QVERIFY(relay.pending().isEmpty());
         QVERIFY(relay.scoped().isEmpty());
@@ -87,7 +89,7 @@ private slots:
         delegate.openUrls(urlsOf({"/d/early.qvnproof", "/d/skip.txt"}));
         delegate.openUrls(urlsOf({"/d/second.QVNPROOF"}));
         QCOMPARE(relay.pending(), (QStringList{"/d/early.qvnproof", "/d/second.QVNPROOF"}));
-        QTest::qWait(20);
+        deliverPostedEvents();
         QVERIFY(app.opened.isEmpty());
 
         relay.attach(messenger.hostEndpoint());

@@ -1,6 +1,7 @@
 #include "viewer_file_relay.h"
 
 #include "support/coro_wait.h"
+#include "support/posted_events.h"
 #include "toolkit/method_channel.h"
 #include "toolkit/method_printing.h"
 #include "toolkit/standard_method_codec.h"
@@ -72,7 +73,7 @@ private slots:
             relay.open(path);
         QCOMPARE(relay.pending(), paths);
         QVERIFY(!relay.isAttached());
-        QTest::qWait(20);
+        deliverPostedEvents();
         QVERIFY(app.pushes.isEmpty());
 
         relay.attach(messenger.hostEndpoint());
@@ -92,7 +93,7 @@ private slots:
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
         relay.attach(messenger.hostEndpoint());
         relay.open(QStringLiteral("/p/lost.qvnproof"));
-        QTest::qWait(20);
+        deliverPostedEvents();
         QVERIFY(relay.pending().isEmpty());
     }
 
@@ -154,7 +155,7 @@ private slots:
         QTRY_COMPARE(fake.requests.size(), 1);
         QCOMPARE(fake.requests[0].kind, QStringLiteral("save"));
         QCOMPARE(fake.requests[0].suggestedName, expected);
-        QTest::qWait(10);
+        deliverPostedEvents();
         QVERIFY(!reply->done); // the reply waits for the dialog
 
         fake.answer(QStringLiteral("/home/ada/Saved/harbour.jpg"));

@@ -1,5 +1,6 @@
 #include "support/media_fixtures.h"
 #include "support/package_writer.h"
+#include "support/posted_events.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
@@ -164,7 +165,7 @@ void TestViewerHome::cancelledChooserKeepsThePassword() {
         const qsizetype calls = h.host.calls.size();
         h.home()->choosePackage();
         QTRY_COMPARE(h.host.calls.size(), calls + 1);
-        QTest::qWait(20);
+        deliverPostedEvents();
         QCOMPARE(h.home()->passwordField()->text(), QStringLiteral("typed"));
         QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
         QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("typed"));
@@ -520,7 +521,7 @@ void TestViewerHome::saveCopiesTheVerifiedMedia() {
     // A cancelled save dialog changes nothing.
     h.answerSave(std::nullopt);
     QVERIFY(h.click("saveButton"));
-    QTest::qWait(50);
+    deliverPostedEvents();
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
 }
 
