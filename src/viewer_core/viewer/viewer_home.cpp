@@ -249,32 +249,6 @@ qreal ViewerHomeState::videoAspect() const {
     return m_playerAspect > 0 ? m_playerAspect : 16.0 / 9.0;
 }
 
-// ---- style functions ------------------------------------------------------
-
-TextStyle ViewerHomeState::_mono(qreal size, const QColor &color, qreal spacing) {
-    return AppTextStyles::monoSm(color).withSize(size).withLetterSpacing(spacing);
-}
-
-TextStyle ViewerHomeState::_body(qreal size, const QColor &color) {
-    return AppTextStyles::bodyMd(color).withSize(size).withLineHeight(1.55);
-}
-
-TextStyle ViewerHomeState::_strong(qreal size) {
-    return AppTextStyles::bodyMd(Qt::white).withSize(size).withWeight(600).withLineHeight(1.4);
-}
-
-TextStyle ViewerHomeState::_headlineStyle() {
-    return AppTextStyles::bodyLg()
-        .withSize(36)
-        .withLineHeight(1.12)
-        .withWeight(700)
-        .withLetterSpacing(-0.7);
-}
-
-TextStyle ViewerHomeState::_primaryLabelStyle() {
-    return AppTextStyles::bodyMd(Qt::white).withSize(15).withWeight(700);
-}
-
 // ---- actions --------------------------------------------------------------
 
 void ViewerHomeState::choosePackage() {
@@ -362,8 +336,8 @@ QCoro::Task<> ViewerHomeState::_done() {
     QPointer<ViewerHomeState> self(this);
     ViewerSession *session = m_session;
     m_passwordField->clear();
-    co_await session->_discardVerified();
-    session->_clearForDone();
+    co_await session->discardVerified();
+    session->clearForDone();
     if (self)
         self->_onSession();
 }

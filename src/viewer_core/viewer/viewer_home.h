@@ -146,14 +146,6 @@ public:
     // "image", "video", "audio" or "other", on the type's leading characters.
     static QString mediaKindFor(const QString &mime);
 
-    // Style functions of the screen (each returns a new style).
-    static TextStyle _mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8),
-                           qreal spacing = 0.9);
-    static TextStyle _body(qreal size, const QColor &color = QColor::fromRgba(0xFFC8D0DC));
-    static TextStyle _strong(qreal size);
-    static TextStyle _headlineStyle();
-    static TextStyle _primaryLabelStyle();
-
     // The actions the controls run. Each starts its operation and returns;
     // a failure the session lets through is reported on the debug output.
     Q_INVOKABLE void choosePackage();
@@ -166,15 +158,6 @@ public:
     Q_INVOKABLE void toggleChangedMeaning();
     Q_INVOKABLE void toggleHowToCreate();
 
-    // The operations behind them.
-    QCoro::Task<> _choosePackage();
-    QCoro::Task<> _unlock();
-    QCoro::Task<> _save();
-    QCoro::Task<> _done();
-    void _play(const QString &path, const QString &mime);
-    void _onSession();
-    void _releasePlayer();
-
 signals:
     // The screen was rebuilt: every property may have changed.
     void rebuilt();
@@ -183,6 +166,14 @@ signals:
     void progressChanged();
 
 private:
+    // The operations behind the actions.
+    QCoro::Task<> _choosePackage();
+    QCoro::Task<> _unlock();
+    QCoro::Task<> _save();
+    QCoro::Task<> _done();
+    void _play(const QString &path, const QString &mime);
+    void _onSession();
+    void _releasePlayer();
     void _rebuild();
     void _onPlayerStatus(QMediaPlayer *player);
     void _onPlayerPicture(QMediaPlayer *player);

@@ -309,7 +309,7 @@ ViewerSession::~ViewerSession() {
 QCoro::Task<> ViewerSession::openPackage(QString path) {
     const quint64 operation = Impl::begin(*this);
     QPointer<ViewerSession> self(this);
-    co_await _discardVerified();
+    co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
     Impl::startBusy(*this);
@@ -339,7 +339,7 @@ QCoro::Task<> ViewerSession::unlock(QString password) {
     const std::shared_ptr<UnlockControl> control = Impl::makeControl(*this, operation);
     m_impl->unlockControl = control;
     QPointer<ViewerSession> self(this);
-    co_await _discardVerified();
+    co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
     const QList<ProofCheckResult> checksBefore = m_checks;
@@ -385,13 +385,13 @@ void ViewerSession::cancelUnlock() {
         m_impl->unlockControl->cancel();
 }
 
-QCoro::Task<> ViewerSession::_discardVerified() {
+QCoro::Task<> ViewerSession::discardVerified() {
     std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
     if (media)
         co_await deleteOnWorker(std::move(*media));
 }
 
-void ViewerSession::_clearForDone() {
+void ViewerSession::clearForDone() {
     m_preview.reset();
     m_checks.clear();
     m_error.reset();

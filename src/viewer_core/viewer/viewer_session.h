@@ -59,9 +59,9 @@ public:
     void cancelUnlock();
 
     // Takes the verified media and deletes its file. Does not notify.
-    QCoro::Task<> _discardVerified();
+    QCoro::Task<> discardVerified();
     // Written by the screen's "Done": no preview, no checks, no error; no notification.
-    void _clearForDone();
+    void clearForDone();
     // At quit: discard the verified media and remove the per-unlock directories of this run.
     void cleanUpAtQuit();
 

@@ -81,22 +81,22 @@ QVariantMap ViewerTheme::bodyText() const {
 QVariantMap ViewerTheme::mono(qreal size, const QVariant &color, const QVariant &spacing) const {
     const QColor c = colorOr(color, QColor::fromRgba(0xFF8E98A8));
     const qreal s = spacing.isValid() && !spacing.isNull() ? spacing.toReal() : 0.9;
-    return ViewerHomeState::_mono(size, c, s).toVariantMap();
+    return ScreenTextStyles::mono(size, c, s).toVariantMap();
 }
 
 QVariantMap ViewerTheme::body(qreal size, const QVariant &color) const {
-    return ViewerHomeState::_body(size, colorOr(color, QColor::fromRgba(0xFFC8D0DC)))
+    return ScreenTextStyles::body(size, colorOr(color, QColor::fromRgba(0xFFC8D0DC)))
         .toVariantMap();
 }
 
 QVariantMap ViewerTheme::strong(qreal size) const {
-    return ViewerHomeState::_strong(size).toVariantMap();
+    return ScreenTextStyles::strong(size).toVariantMap();
 }
 QVariantMap ViewerTheme::headline() const {
-    return ViewerHomeState::_headlineStyle().toVariantMap();
+    return ScreenTextStyles::headline().toVariantMap();
 }
 QVariantMap ViewerTheme::primaryLabel() const {
-    return ViewerHomeState::_primaryLabelStyle().toVariantMap();
+    return ScreenTextStyles::primaryLabel().toVariantMap();
 }
 QVariantMap ViewerTheme::bodyLg() const {
     return AppTextStyles::bodyLg().toVariantMap();

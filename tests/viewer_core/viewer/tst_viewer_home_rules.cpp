@@ -90,18 +90,18 @@ void TestViewerHomeRules::mediaKind() {
 }
 
 void TestViewerHomeRules::styleFunctions() {
-    const TextStyle mono = ViewerHomeState::_mono(11);
+    const TextStyle mono = ScreenTextStyles::mono(11);
     QCOMPARE(mono.family, QStringLiteral("Space Mono"));
     QCOMPARE(mono.size, 11.0);
     QCOMPARE(mono.weight, 400);
     QCOMPARE(mono.lineHeight, 1.25);
     QCOMPARE(mono.letterSpacing, 0.9);
     QCOMPARE(mono.color.rgba(), 0xFF8E98A8u);
-    const TextStyle eyebrow = ViewerHomeState::_mono(13, QColor::fromRgba(0xFF00D26A), 2.3);
+    const TextStyle eyebrow = ScreenTextStyles::mono(13, QColor::fromRgba(0xFF00D26A), 2.3);
     QCOMPARE(eyebrow.letterSpacing, 2.3);
     QCOMPARE(eyebrow.color.rgba(), 0xFF00D26Au);
 
-    const TextStyle body = ViewerHomeState::_body(14.5);
+    const TextStyle body = ScreenTextStyles::body(14.5);
     QCOMPARE(body.family, QStringLiteral("Inter"));
     QCOMPARE(body.size, 14.5);
     QCOMPARE(body.weight, 600);
@@ -109,20 +109,20 @@ void TestViewerHomeRules::styleFunctions() {
     QCOMPARE(body.letterSpacing, 0.1);
     QCOMPARE(body.color.rgba(), 0xFFC8D0DCu);
 
-    const TextStyle strong = ViewerHomeState::_strong(15);
+    const TextStyle strong = ScreenTextStyles::strong(15);
     QCOMPARE(strong.size, 15.0);
     QCOMPARE(strong.weight, 600);
     QCOMPARE(strong.lineHeight, 1.4);
     QCOMPARE(strong.color.rgba(), 0xFFFFFFFFu);
 
-    const TextStyle headline = ViewerHomeState::_headlineStyle();
+    const TextStyle headline = ScreenTextStyles::headline();
     QCOMPARE(headline.family, QStringLiteral("Inter"));
     QCOMPARE(headline.size, 36.0);
     QCOMPARE(headline.weight, 700);
     QCOMPARE(headline.lineHeight, 1.12);
     QCOMPARE(headline.letterSpacing, -0.7);
 
-    const TextStyle primary = ViewerHomeState::_primaryLabelStyle();
+    const TextStyle primary = ScreenTextStyles::primaryLabel();
     QCOMPARE(primary.size, 15.0);
     QCOMPARE(primary.weight, 700);
     QCOMPARE(primary.lineHeight, 1.4);

@@ -380,7 +380,7 @@ private slots:
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password));
         QVERIFY(QFile::remove(session->verifiedMedia()->path));
-        await(session->_discardVerified());
+        await(session->discardVerified());
         QVERIFY(!session->verifiedMedia());
     }
 

@@ -138,4 +138,28 @@ bool registerAppFonts() {
     return ok;
 }
 
+TextStyle ScreenTextStyles::mono(qreal size, const QColor &color, qreal spacing) {
+    return AppTextStyles::monoSm(color).withSize(size).withLetterSpacing(spacing);
+}
+
+TextStyle ScreenTextStyles::body(qreal size, const QColor &color) {
+    return AppTextStyles::bodyMd(color).withSize(size).withLineHeight(1.55);
+}
+
+TextStyle ScreenTextStyles::strong(qreal size) {
+    return AppTextStyles::bodyMd(Qt::white).withSize(size).withWeight(600).withLineHeight(1.4);
+}
+
+TextStyle ScreenTextStyles::headline() {
+    return AppTextStyles::bodyLg()
+        .withSize(36)
+        .withLineHeight(1.12)
+        .withWeight(700)
+        .withLetterSpacing(-0.7);
+}
+
+TextStyle ScreenTextStyles::primaryLabel() {
+    return AppTextStyles::bodyMd(Qt::white).withSize(15).withWeight(700);
+}
+
 } // namespace qvn

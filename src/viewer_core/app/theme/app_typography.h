@@ -61,6 +61,20 @@ private:
     static TextStyle _spaceMono(const QColor &color, int weight, qreal size, qreal letterSpacing);
 };
 
+// The screen's own styles, built on the type scale.
+namespace ScreenTextStyles {
+// Space Mono labels: the small mono style at `size`, `color` and `spacing`.
+TextStyle mono(qreal size, const QColor &color = QColor::fromRgba(0xFF8E98A8), qreal spacing = 0.9);
+// Prose paragraphs.
+TextStyle body(qreal size, const QColor &color = QColor::fromRgba(0xFFC8D0DC));
+// Emphasised prose in white.
+TextStyle strong(qreal size);
+// The verdict and screen headlines.
+TextStyle headline();
+// The label of a primary button.
+TextStyle primaryLabel();
+} // namespace ScreenTextStyles
+
 // Registers the bundled Inter and Space Mono files with the font facility.
 // Returns false when any file could not be registered. Safe to call again.
 bool registerAppFonts();
