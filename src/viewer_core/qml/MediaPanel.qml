@@ -105,9 +105,9 @@ Item {
             // before it loads; the picture shows once it has initialised.
             Loader {
                 id: videoLoader
-                active: root.home.player !== null && root.home.mediaKind === "video"
-                visible: root.home.showVideo
-                readonly property real aspect: root.home.videoAspect
+                active: root.home.playback.player !== null && root.home.mediaKind === "video"
+                visible: root.home.playback.showVideo
+                readonly property real aspect: root.home.playback.videoAspect
                 readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
                 width: visible ? boxWidth : 0
                 height: visible ? boxWidth / aspect : 0
@@ -118,20 +118,20 @@ Item {
                     Accessible.role: Accessible.Animation
                     Accessible.name: "Verified video"
                     function attach() {
-                        const player = root.home.player
+                        const player = root.home.playback.player
                         if (player && player.videoOutput !== video)
                             player.videoOutput = video
                     }
                     Component.onCompleted: attach()
                     Connections {
-                        target: root.home
-                        function onRebuilt() { video.attach() }
+                        target: root.home.playback
+                        function onPlayerChanged() { video.attach() }
                     }
                 }
             }
             StyledText {
                 objectName: "playingAudio"
-                visible: root.home.showPlayingAudio
+                visible: root.home.playback.showPlayingAudio
                 text: "Playing audio."
                 textStyle: Theme.monoSm(Theme.confirmedColor)
             }

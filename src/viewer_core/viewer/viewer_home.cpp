@@ -4,15 +4,11 @@
 #include "viewer/display_safe_text.h"
 #include "viewer/viewer_session.h"
 
-#include <QAudioOutput>
 #include <QDebug>
 #include <QImageReader>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QScopeGuard>
 #include <QSize>
 #include <QUrl>
-#include <QVideoSink>
 
 #include <exception>
 
@@ -33,18 +29,6 @@ QCoro::Task<> reportFailures(QCoro::Task<> task, QString action) {
     }
 }
 
-// Stops a player and lets it go without waiting; it reports nothing more.
-void disposePlayer(QMediaPlayer *player, QObject *listener) {
-    if (!player)
-        return;
-    player->disconnect(listener);
-    // Detach the picture sink first, at once: the views may go before the
-    // player does, and a stopping pipeline still hands its last frame over.
-    player->setVideoOutput(nullptr);
-    player->stop();
-    player->deleteLater();
-}
-
 } // namespace
 
 ViewerHome::ViewerHome(ViewerSession &session, ViewerFileActions files)
@@ -56,7 +40,7 @@ std::unique_ptr<ViewerHomeState> ViewerHome::createState() const {
 
 ViewerHomeState::ViewerHomeState(ViewerSession &session, ViewerFileActions files, QObject *parent)
     : QObject(parent), m_session(&session), m_files(std::move(files)),
-      m_passwordField(new TextEditingState(this)) {
+      m_passwordField(new TextEditingState(this)), m_playback(new PlaybackController(this)) {
     connect(m_session, &ViewerSession::progressChanged, this, &ViewerHomeState::_onProgress);
 }
 
@@ -92,7 +76,7 @@ void ViewerHomeState::dispose() {
         return;
     m_disposed = true;
     m_attached = false;
-    _releasePlayer();
+    m_playback->release();
     disconnect(m_session, nullptr, this, nullptr);
 }
 
@@ -233,22 +217,6 @@ QString ViewerHomeState::unsupportedMediaText() const {
                           "open it in another app.");
 }
 
-QObject *ViewerHomeState::playerObject() const {
-    return m_player.data();
-}
-
-bool ViewerHomeState::showVideo() const {
-    return playerInitialised() && mediaKind() == QLatin1String("video");
-}
-
-bool ViewerHomeState::showPlayingAudio() const {
-    return playerInitialised() && mediaKind() == QLatin1String("audio");
-}
-
-qreal ViewerHomeState::videoAspect() const {
-    return m_playerAspect > 0 ? m_playerAspect : 16.0 / 9.0;
-}
-
 // ---- actions --------------------------------------------------------------
 
 void ViewerHomeState::choosePackage() {
@@ -269,8 +237,13 @@ void ViewerHomeState::cancelUnlock() {
 
 void ViewerHomeState::play() {
     const auto &media = m_session->verifiedMedia();
-    if (media)
-        _play(media->path, media->preview.mime);
+    if (!media)
+        return;
+    const QString kind = mediaKindFor(media->preview.mime);
+    if (kind == QLatin1String("video"))
+        m_playback->play(media->path, PlaybackController::Track::video);
+    else if (kind == QLatin1String("audio"))
+        m_playback->play(media->path, PlaybackController::Track::audio);
 }
 
 void ViewerHomeState::toggleHowChecking() {
@@ -347,8 +320,8 @@ QCoro::Task<> ViewerHomeState::_done() {
 void ViewerHomeState::_onSession() {
     const auto &media = m_session->verifiedMedia();
     const std::optional<QString> path = media ? std::optional<QString>(media->path) : std::nullopt;
-    if (path != m_playerPath)
-        _releasePlayer();
+    if (path.value_or(QString()) != m_playback->path())
+        m_playback->release();
     if (m_attached)
         _rebuild();
 }
@@ -359,75 +332,6 @@ void ViewerHomeState::_rebuild() {
         emit scrollToTop();
     m_lastScreen = next;
     emit rebuilt();
-}
-
-// ---- player ---------------------------------------------------------------
-
-void ViewerHomeState::_releasePlayer() {
-    QMediaPlayer *player = m_player.data();
-    m_player = nullptr;
-    m_playerPath.reset();
-    m_playerInitialised = false;
-    m_playerAspect = 0;
-    disposePlayer(player, this);
-}
-
-void ViewerHomeState::_play(const QString &path, const QString &mime) {
-    const QString kind = mediaKindFor(mime);
-    if (kind != QLatin1String("video") && kind != QLatin1String("audio"))
-        return;
-    _releasePlayer();
-    auto *player = new QMediaPlayer(this);
-    player->setAudioOutput(new QAudioOutput(player));
-    m_player = player;
-    m_playerPath = path;
-    connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player] { _onPlayerStatus(player); });
-    connect(player, &QMediaPlayer::metaDataChanged, this,
-            [this, player] { _onPlayerPicture(player); });
-    connect(player, &QMediaPlayer::videoOutputChanged, this, [this, player] {
-        // Queued: the sink announces a new size while it still holds its lock.
-        if (QVideoSink *sink = player->videoSink())
-            connect(
-                sink, &QVideoSink::videoSizeChanged, this,
-                [this, player] { _onPlayerPicture(player); }, Qt::QueuedConnection);
-    });
-    // The views attach their picture sink on this rebuild, before the media
-    // is loaded: the sink is never swapped on a running pipeline.
-    if (m_attached)
-        _rebuild();
-    player->setSource(QUrl::fromLocalFile(path));
-}
-
-void ViewerHomeState::_onPlayerStatus(QMediaPlayer *player) {
-    const QMediaPlayer::MediaStatus status = player->mediaStatus();
-    const bool initialised = status == QMediaPlayer::LoadedMedia ||
-                             status == QMediaPlayer::BufferingMedia ||
-                             status == QMediaPlayer::BufferedMedia;
-    if (!initialised || (player == m_player && m_playerInitialised))
-        return;
-    if (player != m_player || !m_attached) {
-        disposePlayer(player, this); // replaced or released meanwhile
-        return;
-    }
-    m_playerInitialised = true;
-    _onPlayerPicture(player);
-    _rebuild();
-    player->play();
-}
-
-void ViewerHomeState::_onPlayerPicture(QMediaPlayer *player) {
-    if (player != m_player)
-        return;
-    QSize size = player->videoSink() ? player->videoSink()->videoSize() : QSize();
-    if (size.isEmpty())
-        size = player->metaData().value(QMediaMetaData::Resolution).toSize();
-    const qreal aspect = size.isEmpty() ? 0.0 : qreal(size.width()) / qreal(size.height());
-    if (qFuzzyCompare(aspect + 1, m_playerAspect + 1))
-        return;
-    m_playerAspect = aspect;
-    if (m_playerInitialised && m_attached)
-        emit rebuilt();
 }
 
 } // namespace qvn

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/theme/app_typography.h"
+#include "viewer/playback_controller.h"
 #include "viewer/text_editing_state.h"
 #include "viewer/viewer_file_actions.h"
 #include "viewer/viewer_screen.h"
 
 #include <QColor>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -72,12 +72,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
     Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY rebuilt)
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
-    Q_PROPERTY(QObject *player READ playerObject NOTIFY rebuilt)
-    Q_PROPERTY(QString playerPath READ playerPath NOTIFY rebuilt)
-    Q_PROPERTY(bool playerInitialised READ playerInitialised NOTIFY rebuilt)
-    Q_PROPERTY(bool showVideo READ showVideo NOTIFY rebuilt)
-    Q_PROPERTY(bool showPlayingAudio READ showPlayingAudio NOTIFY rebuilt)
-    Q_PROPERTY(qreal videoAspect READ videoAspect NOTIFY rebuilt)
+    Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
 
 public:
     // Iteration counts above this make the unlock screen warn of a slow unlock.
@@ -101,7 +96,7 @@ public:
     ViewerSession &session() const { return *m_session; }
     ViewerScreen screen() const;
     std::optional<ViewerScreen> lastScreen() const { return m_lastScreen; }
-    QMediaPlayer *player() const { return m_player; }
+    PlaybackController *playback() const { return m_playback; }
 
     int screenIndex() const { return int(screen()); }
     QString screenName() const { return toString(screen()); }
@@ -132,12 +127,6 @@ public:
     // maxImageDecodeSide on the long side. Read from the file's header only.
     QSize imageDecodeSize() const;
     static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
-    QObject *playerObject() const;
-    QString playerPath() const { return m_playerPath.value_or(QString()); }
-    bool playerInitialised() const { return m_player && m_playerInitialised; }
-    bool showVideo() const;
-    bool showPlayingAudio() const;
-    qreal videoAspect() const;
 
     // The column rule: two columns from 980 logical pixels on.
     Q_INVOKABLE static bool isWide(qreal width) { return width >= wideLayoutMinWidth; }
@@ -171,12 +160,8 @@ private:
     QCoro::Task<> _unlock();
     QCoro::Task<> _save();
     QCoro::Task<> _done();
-    void _play(const QString &path, const QString &mime);
     void _onSession();
-    void _releasePlayer();
     void _rebuild();
-    void _onPlayerStatus(QMediaPlayer *player);
-    void _onPlayerPicture(QMediaPlayer *player);
     QCoro::Task<> _openPendingPath();
     void _runDetached(QCoro::Task<> task, const char *action);
     void _onProgress();
@@ -185,10 +170,7 @@ private:
     ViewerFileActions m_files;
     TextEditingState *m_passwordField;
     std::optional<ViewerScreen> m_lastScreen;
-    QPointer<QMediaPlayer> m_player;
-    std::optional<QString> m_playerPath;
-    bool m_playerInitialised = false;
-    qreal m_playerAspect = 0;
+    PlaybackController *m_playback;
     bool m_showHowChecking = true;
     bool m_showChangedMeaning = true;
     bool m_showHowToCreate = true;

@@ -56,12 +56,12 @@ void TestMediaPlayback::videoShowsItsPictureAfterPlay() {
                          QStringLiteral("video/x-msvideo")));
     QCOMPARE(h.text("playButton"), QStringLiteral("Play"));
     QVERIFY(!h.item("videoOutput"));
-    QVERIFY(!h.home()->player());
+    QVERIFY(!h.home()->playback()->player());
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playerInitialised(), 15000);
-    QVERIFY(h.home()->showVideo());
+    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
+    QVERIFY(h.home()->playback()->showVideo());
     QTRY_VERIFY(h.item("videoOutput"));
-    QTRY_COMPARE_WITH_TIMEOUT(h.home()->videoAspect(), 160.0 / 120.0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.home()->playback()->videoAspect(), 160.0 / 120.0, 15000);
     QVERIFY(h.item("playButton")->isEnabled());
     QVERIFY(!h.item("playingAudio"));
     QVERIFY(h.item("mediaArea")->height() <= 320);
@@ -86,15 +86,15 @@ void TestMediaPlayback::secondPlayReplacesTheFirst() {
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1500), QStringLiteral("audio/wav")));
     h.home()->play();
-    QMediaPlayer *first = h.home()->player();
+    QMediaPlayer *first = h.home()->playback()->player();
     QVERIFY(first);
     h.home()->play();
-    QMediaPlayer *second = h.home()->player();
+    QMediaPlayer *second = h.home()->playback()->player();
     QVERIFY(second && second != first);
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playerInitialised(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
     QTRY_COMPARE(livePlayers(h), 1);
-    QCOMPARE(h.home()->player(), second);
-    QCOMPARE(h.home()->playerPath(), h.session->verifiedMedia()->path);
+    QCOMPARE(h.home()->playback()->player(), second);
+    QCOMPARE(h.home()->playback()->path(), h.session->verifiedMedia()->path);
 }
 
 void TestMediaPlayback::doneReleasesThePlayer() {
@@ -103,11 +103,11 @@ void TestMediaPlayback::doneReleasesThePlayer() {
     QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30),
                          QStringLiteral("video/x-msvideo")));
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playerInitialised(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
     QVERIFY(h.click("doneButton"));
     QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
-    QVERIFY(!h.home()->player());
-    QCOMPARE(h.home()->playerPath(), QString());
+    QVERIFY(!h.home()->playback()->player());
+    QCOMPARE(h.home()->playback()->path(), QString());
     QTRY_COMPARE(livePlayers(h), 0);
     QVERIFY(!h.item("videoOutput"));
 }
