@@ -2,126 +2,24 @@
 
 #include "domain/errors.h"
 #include "viewer/proof_checks.h"
+#include "viewer/session_work.h"
 #include "viewer/worker_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
 namespace qvn {
 
+using namespace session_work;
+
 namespace {
-
-// Passes on the first and the last progress report of an unlock and otherwise
-// at most one per percent of the total or per 50 ms. Called on the worker.
-class ProgressThrottle {
-public:
-    bool pass(qint64 done, qint64 total) {
-        std::lock_guard lock(m_mutex);
-        const bool first = !m_clock.isValid();
-        const bool last = done >= total;
-        const bool percent = (done - m_lastDone) * 100 >= total;
-        if (!first && !last && !percent && m_clock.elapsed() < 50)
-            return false;
-        m_lastDone = done;
-        m_clock.start();
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    QElapsedTimer m_clock;
-    qint64 m_lastDone = 0;
-};
-
-struct InspectOutcome {
-    std::optional<ProofPackagePreview> preview;
-    std::optional<QString> formatMessage;
-    std::exception_ptr failure; // anything but a format failure
-
-    void rethrowFailure() const {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-};
-
-QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                            QString path) {
-    InspectOutcome outcome;
-    try {
-        // The work is named before it is awaited: GCC 12 destroys a closure
-        // temporary in a co_await expression twice.
-        auto inspect = [restorer, path] { return restorer->inspectFile(path); };
-        outcome.preview = co_await runOnWorker(std::move(inspect));
-    } catch (const FormatError &e) {
-        outcome.formatMessage = e.message();
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// How an unlock ended: with verified media, with a package failure that the
-// session shows, or with any other failure, which goes on to the event loop.
-struct UnlockOutcome {
-    std::optional<VerifiedProofMedia> media;
-    std::optional<PackageError> shown;
-    std::exception_ptr failure;
-
-    void rethrowFailure() const {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-};
-
-UnlockOutcome otherFailure(std::exception_ptr failure) {
-    UnlockOutcome outcome;
-    outcome.failure = std::move(failure);
-    return outcome;
-}
-
-// The package failures that the session turns into its error text and lines.
-bool isShown(const PackageError &error) {
-    return error.kind() != PackageError::Kind::fileSystem;
-}
-
-QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          QString outputPath, QString password,
-                                          ProofPackagePreview preview,
-                                          std::shared_ptr<UnlockControl> control) {
-    UnlockOutcome outcome;
-    try {
-        // The work is named before it is awaited: GCC 12 destroys a closure
-        // temporary in a co_await expression twice.
-        auto unlockToFile = [restorer, outputPath, password, preview, control] {
-            return restorer->unlockToFile(outputPath, password, preview, control.get());
-        };
-        outcome.media = co_await runOnWorker(std::move(unlockToFile));
-    } catch (const PackageError &e) {
-        if (isShown(e))
-            outcome.shown = e;
-        else
-            outcome = otherFailure(std::current_exception());
-    } catch (...) {
-        outcome = otherFailure(std::current_exception());
-    }
-    co_return outcome;
-}
-
-QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
-    auto remove = [media = std::move(media)] { media.deleteMedia(); }; // named: see inspectOnWorker
-    co_await runOnWorker(std::move(remove));
-}
 
 // The File and Signature lines of a successful unlock, then the Public record line.
 QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview) {
@@ -135,33 +33,6 @@ QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview) {
 QList<ProofCheckResult> mismatchLines(const ProofPackagePreview &preview) {
     return {ProofCheckLines::fileFingerprintMismatch(), ProofChecks::signature(preview.record),
             ProofCheckLines::publicRecord()};
-}
-
-void copyReplacing(const QString &source, const QString &destination) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        throw FileSystemError(
-            source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
-    // Written beside the destination and renamed over it only when complete.
-    QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly))
-        throw FileSystemError(
-            destination,
-            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
-    QByteArray block;
-    while (!(block = input.read(1 << 20)).isEmpty()) {
-        if (output.write(block) != block.size())
-            throw FileSystemError(
-                destination,
-                QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
-    }
-    if (input.error() != QFileDevice::NoError)
-        throw FileSystemError(
-            source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
-    if (!output.commit())
-        throw FileSystemError(
-            destination,
-            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
 }
 
 qint64 microsecondsSinceEpoch() {

@@ -1,0 +1,108 @@
+#include "viewer/session_work.h"
+
+#include "viewer/worker_task.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qvn::session_work {
+
+namespace {
+
+// The package failures that the session turns into its error text and lines.
+bool isShown(const PackageError &error) {
+    return error.kind() != PackageError::Kind::fileSystem;
+}
+
+} // namespace
+
+bool ProgressThrottle::pass(qint64 done, qint64 total) {
+    std::lock_guard lock(m_mutex);
+    const bool first = !m_clock.isValid();
+    const bool last = done >= total;
+    const bool percent = (done - m_lastDone) * 100 >= total;
+    if (!first && !last && !percent && m_clock.elapsed() < 50)
+        return false;
+    m_lastDone = done;
+    m_clock.start();
+    return true;
+}
+
+QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                            QString path) {
+    InspectOutcome outcome;
+    try {
+        // The work is named before it is awaited: GCC 12 destroys a closure
+        // temporary in a co_await expression twice.
+        auto inspect = [restorer, path] { return restorer->inspectFile(path); };
+        outcome.preview = co_await runOnWorker(std::move(inspect));
+    } catch (const FormatError &e) {
+        outcome.formatMessage = e.message();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+UnlockOutcome otherFailure(std::exception_ptr failure) {
+    UnlockOutcome outcome;
+    outcome.failure = std::move(failure);
+    return outcome;
+}
+
+QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                          QString outputPath, QString password,
+                                          ProofPackagePreview preview,
+                                          std::shared_ptr<UnlockControl> control) {
+    UnlockOutcome outcome;
+    try {
+        // The work is named before it is awaited: GCC 12 destroys a closure
+        // temporary in a co_await expression twice.
+        auto unlockToFile = [restorer, outputPath, password, preview, control] {
+            return restorer->unlockToFile(outputPath, password, preview, control.get());
+        };
+        outcome.media = co_await runOnWorker(std::move(unlockToFile));
+    } catch (const PackageError &e) {
+        if (isShown(e))
+            outcome.shown = e;
+        else
+            outcome = otherFailure(std::current_exception());
+    } catch (...) {
+        outcome = otherFailure(std::current_exception());
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
+    auto remove = [media = std::move(media)] { media.deleteMedia(); }; // named: see inspectOnWorker
+    co_await runOnWorker(std::move(remove));
+}
+
+void copyReplacing(const QString &source, const QString &destination) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw FileSystemError(
+            source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
+    // Written beside the destination and renamed over it only when complete.
+    QSaveFile output(destination);
+    if (!output.open(QIODevice::WriteOnly))
+        throw FileSystemError(
+            destination,
+            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    QByteArray block;
+    while (!(block = input.read(1 << 20)).isEmpty()) {
+        if (output.write(block) != block.size())
+            throw FileSystemError(
+                destination,
+                QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    }
+    if (input.error() != QFileDevice::NoError)
+        throw FileSystemError(
+            source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
+    if (!output.commit())
+        throw FileSystemError(
+            destination,
+            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+}
+
+} // namespace qvn::session_work

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "domain/errors.h"
+#include "domain/export/proof_package_restorer.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The work that the viewer session hands to the worker pool, and what comes
+// back of it. Each task is awaited on the user-interface thread.
+namespace qvn::session_work {
+
+// Passes on the first and the last progress report of an unlock and otherwise
+// at most one per percent of the total or per 50 ms. Called on the worker.
+class ProgressThrottle {
+public:
+    bool pass(qint64 done, qint64 total);
+
+private:
+    std::mutex m_mutex;
+    QElapsedTimer m_clock;
+    qint64 m_lastDone = 0;
+};
+
+// How an inspection ended: a preview, a format failure's sentence, or any
+// other failure.
+struct InspectOutcome {
+    std::optional<ProofPackagePreview> preview;
+    std::optional<QString> formatMessage;
+    std::exception_ptr failure; // anything but a format failure
+
+    void rethrowFailure() const {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                            QString path);
+
+// How an unlock ended: with verified media, with a package failure that the
+// session shows, or with any other failure, which goes on to the event loop.
+struct UnlockOutcome {
+    std::optional<VerifiedProofMedia> media;
+    std::optional<PackageError> shown;
+    std::exception_ptr failure;
+
+    void rethrowFailure() const {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+UnlockOutcome otherFailure(std::exception_ptr failure);
+
+QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
+                                          QString outputPath, QString password,
+                                          ProofPackagePreview preview,
+                                          std::shared_ptr<UnlockControl> control);
+
+QCoro::Task<> deleteOnWorker(VerifiedProofMedia media);
+
+// Copies `source` over `destination`: written beside it and renamed over it
+// only when complete. Raises FileSystemError.
+void copyReplacing(const QString &source, const QString &destination);
+
+} // namespace qvn::session_work
