@@ -87,33 +87,15 @@ struct Runs {
     }
 };
 
-// One large package: the unlock to a file against the baseline loop (with and
-// without the final flush), interleaved run by run, and the unlock's peak memory.
-void benchLargeUnlock(BenchReport &report, const Settings &settings, const QString &version,
-                      const QString &package, const QByteArray &key, const QString &password,
-                      const QString &directory) {
-    using Baseline = QString (*)(const QString &, QByteArrayView, const QString &, bool);
-    const Baseline baseline = version == u"v2" ? baselineUnlockV2 : baselineUnlockV1;
-    const ProofPackageRestorer restorer = makeRestorer();
-    const ProofPackagePreview preview = restorer.inspectFile(package);
-    const QString output = directory + QStringLiteral("/verified-") + version + ".bin";
+// The timings of one large unlock and its baseline loops.
+struct LargeUnlockRuns {
     Runs unlocks, baselines, unsynced;
-    qint64 peak = 0;
-    const std::function<void()> kinds[] = {
-        [&] {
-            PeakMemory memory;
-            unlocks.add(timingOf([&] { restorer.unlockToFile(output, password, preview); }));
-            peak = std::max(peak, memory.stop());
-        },
-        [&] { baselines.add(timingOf([&] { baseline(package, key, output, true); })); },
-        [&] { unsynced.add(timingOf([&] { baseline(package, key, output, false); })); }};
-    // The order rotates from run to run, so that none always follows the same one.
-    for (int run = 0; run < settings.runs; ++run) {
-        for (int k = 0; k < 3; ++k) {
-            kinds[(run + k) % 3]();
-            removeOrDie(output, settings.mediaBytes);
-        }
-    }
+};
+
+// The rows of one large unlock: its speed, the baseline loops' and the ratios.
+void reportLargeUnlock(BenchReport &report, const Settings &settings, const QString &version,
+                       const LargeUnlockRuns &runs, qint64 peak) {
+    const Runs &unlocks = runs.unlocks, &baselines = runs.baselines, &unsynced = runs.unsynced;
     const double size = double(settings.mediaBytes) / mib;
     const double unlock = unlocks.medianWall(), base = baselines.medianWall();
     const double plain = unsynced.medianWall();
@@ -156,6 +138,36 @@ void benchLargeUnlock(BenchReport &report, const Settings &settings, const QStri
     report.add({version + ".peak_rss", version + " unlock peak RSS above baseline",
                 double(peak) / mib, "MiB", QStringLiteral("< 24 MiB"), peak < 24 * 1048576LL,
                 QStringLiteral("max of %1 runs").arg(settings.runs)});
+}
+
+// One large package: the unlock to a file against the baseline loop (with and
+// without the final flush), interleaved run by run, and the unlock's peak memory.
+void benchLargeUnlock(BenchReport &report, const Settings &settings, const QString &version,
+                      const QString &package, const QByteArray &key, const QString &password,
+                      const QString &directory) {
+    using Baseline = QString (*)(const QString &, QByteArrayView, const QString &, bool);
+    const Baseline baseline = version == u"v2" ? baselineUnlockV2 : baselineUnlockV1;
+    const ProofPackageRestorer restorer = makeRestorer();
+    const ProofPackagePreview preview = restorer.inspectFile(package);
+    const QString output = directory + QStringLiteral("/verified-") + version + ".bin";
+    Runs unlocks, baselines, unsynced;
+    qint64 peak = 0;
+    const std::function<void()> kinds[] = {
+        [&] {
+            PeakMemory memory;
+            unlocks.add(timingOf([&] { restorer.unlockToFile(output, password, preview); }));
+            peak = std::max(peak, memory.stop());
+        },
+        [&] { baselines.add(timingOf([&] { baseline(package, key, output, true); })); },
+        [&] { unsynced.add(timingOf([&] { baseline(package, key, output, false); })); }};
+    // The order rotates from run to run, so that none always follows the same one.
+    for (int run = 0; run < settings.runs; ++run) {
+        for (int k = 0; k < 3; ++k) {
+            kinds[(run + k) % 3]();
+            removeOrDie(output, settings.mediaBytes);
+        }
+    }
+    reportLargeUnlock(report, settings, version, {unlocks, baselines, unsynced}, peak);
 }
 
 // For profiling: only the unlock of one large package (QVN_BENCH_PROFILE v1 or

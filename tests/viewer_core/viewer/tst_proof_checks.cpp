@@ -257,67 +257,8 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("detail");
-        const QString owner = testOwnerAddress();
-        const QString confirmed = QStringLiteral("confirmed");
-        const QString failed = QStringLiteral("failed");
-        const QString recovers = "Signature recovers to " + owner + ".";
-        const QString hashMismatch =
-            QStringLiteral("Canonical manifest hash does not match the embedded manifest hash.");
-        const QString notOwner =
-            QStringLiteral("Owner signature does not recover to the manifest owner address.");
-        const QString unchecked = QStringLiteral("Owner signature could not be checked.");
-        const QJsonObject valid = validRecord();
-        const QString hash = valid.value(QStringLiteral("manifest_hash")).toString();
-        const QString signatureHex = storedSignature(valid).mid(2);
-        const QByteArray signature = signatureBytes(valid);
-        const int v = uchar(signature[64]);
-        const QString manifestHash = QStringLiteral("manifest_hash");
-        const QString ownerSignature = QStringLiteral("owner_signature");
-
-        QTest::newRow("valid") << valid << confirmed << recovers;
-        QTest::newRow("hash upper case")
-            << withMember(valid, manifestHash, hash.toUpper()) << confirmed << recovers;
-        QTest::newRow("hash with 0x")
-            << withMember(valid, manifestHash, "0x" + hash) << failed << hashMismatch;
-        // Trimmed for the comparison, but decoded exactly as stored.
-        QTest::newRow("hash with spaces")
-            << withMember(valid, manifestHash, " " + hash + " ") << failed << unchecked;
-        QTest::newRow("other hash")
-            << withMember(valid, manifestHash, QString(64, u'a')) << failed << hashMismatch;
-        QTest::newRow("manifest changed after signing")
-            << withManifestMember(valid, QStringLiteral("media_len"), 1235) << failed
-            << hashMismatch;
-        QTest::newRow("signature without 0x")
-            << withMember(valid, ownerSignature, signatureHex) << confirmed << recovers;
-        QTest::newRow("signature upper-case digits")
-            << withMember(valid, ownerSignature, "0x" + signatureHex.toUpper()) << confirmed
-            << recovers;
-        QTest::newRow("signature with 0X")
-            << withMember(valid, ownerSignature, "0X" + signatureHex) << failed << unchecked;
-        QTest::newRow("signature with spaces")
-            << withMember(valid, ownerSignature, " 0x" + signatureHex) << failed << unchecked;
-        QTest::newRow("signature odd digits")
-            << withMember(valid, ownerSignature, "0x" + signatureHex + "0") << failed << unchecked;
-        QTest::newRow("signature non-hex")
-            << withMember(valid, ownerSignature, "0x" + signatureHex.left(128) + "zz") << failed
-            << unchecked;
-        QTest::newRow("signature 64 bytes")
-            << withSignatureBytes(valid, signature.left(64)) << failed << unchecked;
-        QTest::newRow("v as 0 or 1")
-            << withSignatureBytes(valid, withV(signature, v - 27)) << confirmed << recovers;
-        QTest::newRow("v 29") << withSignatureBytes(valid, withV(signature, v + 2)) << failed
-                              << unchecked;
-        QTest::newRow("v 31") << withSignatureBytes(valid, withV(signature, 31)) << failed
-                              << unchecked;
-        QTest::newRow("r zero") << withSignatureBytes(valid, withR(signature, QByteArray(32, '\0')))
-                                << failed << unchecked;
-        QTest::newRow("s = n") << withSignatureBytes(valid, withS(signature, kGroupOrder)) << failed
-                               << unchecked;
-        QTest::newRow("other parity")
-            << withSignatureBytes(valid, withV(signature, v == 27 ? 28 : 27)) << failed << notOwner;
-        QTest::newRow("manifest not serialisable")
-            << withManifestMember(valid, QStringLiteral("media_sha256"), QStringLiteral("abc"))
-            << failed << unchecked;
+        addManifestHashRows();
+        addSignatureRows();
     }
     void signatureCheck() {
         QFETCH(QJsonObject, record);
@@ -397,6 +338,82 @@ private slots:
     }
 
 private:
+    // The sentences of the Signature line.
+    struct SignatureTexts {
+        QString confirmed = QStringLiteral("confirmed");
+        QString failed = QStringLiteral("failed");
+        QString recovers = "Signature recovers to " + testOwnerAddress() + ".";
+        QString hashMismatch =
+            QStringLiteral("Canonical manifest hash does not match the embedded manifest hash.");
+        QString notOwner =
+            QStringLiteral("Owner signature does not recover to the manifest owner address.");
+        QString unchecked = QStringLiteral("Owner signature could not be checked.");
+    };
+
+    // Rows that change the manifest or its recorded hash.
+    void addManifestHashRows() {
+        const auto [confirmed, failed, recovers, hashMismatch, notOwner, unchecked] =
+            SignatureTexts();
+        const QJsonObject valid = validRecord();
+        const QString hash = valid.value(QStringLiteral("manifest_hash")).toString();
+        const QString manifestHash = QStringLiteral("manifest_hash");
+        QTest::newRow("valid") << valid << confirmed << recovers;
+        QTest::newRow("hash upper case")
+            << withMember(valid, manifestHash, hash.toUpper()) << confirmed << recovers;
+        QTest::newRow("hash with 0x")
+            << withMember(valid, manifestHash, "0x" + hash) << failed << hashMismatch;
+        // Trimmed for the comparison, but decoded exactly as stored.
+        QTest::newRow("hash with spaces")
+            << withMember(valid, manifestHash, " " + hash + " ") << failed << unchecked;
+        QTest::newRow("other hash")
+            << withMember(valid, manifestHash, QString(64, u'a')) << failed << hashMismatch;
+        QTest::newRow("manifest changed after signing")
+            << withManifestMember(valid, QStringLiteral("media_len"), 1235) << failed
+            << hashMismatch;
+    }
+
+    // Rows that change the signature as stored or its bytes.
+    void addSignatureRows() {
+        const auto [confirmed, failed, recovers, hashMismatch, notOwner, unchecked] =
+            SignatureTexts();
+        const QJsonObject valid = validRecord();
+        const QString signatureHex = storedSignature(valid).mid(2);
+        const QByteArray signature = signatureBytes(valid);
+        const int v = uchar(signature[64]);
+        const QString ownerSignature = QStringLiteral("owner_signature");
+        QTest::newRow("signature without 0x")
+            << withMember(valid, ownerSignature, signatureHex) << confirmed << recovers;
+        QTest::newRow("signature upper-case digits")
+            << withMember(valid, ownerSignature, "0x" + signatureHex.toUpper()) << confirmed
+            << recovers;
+        QTest::newRow("signature with 0X")
+            << withMember(valid, ownerSignature, "0X" + signatureHex) << failed << unchecked;
+        QTest::newRow("signature with spaces")
+            << withMember(valid, ownerSignature, " 0x" + signatureHex) << failed << unchecked;
+        QTest::newRow("signature odd digits")
+            << withMember(valid, ownerSignature, "0x" + signatureHex + "0") << failed << unchecked;
+        QTest::newRow("signature non-hex")
+            << withMember(valid, ownerSignature, "0x" + signatureHex.left(128) + "zz") << failed
+            << unchecked;
+        QTest::newRow("signature 64 bytes")
+            << withSignatureBytes(valid, signature.left(64)) << failed << unchecked;
+        QTest::newRow("v as 0 or 1")
+            << withSignatureBytes(valid, withV(signature, v - 27)) << confirmed << recovers;
+        QTest::newRow("v 29") << withSignatureBytes(valid, withV(signature, v + 2)) << failed
+                              << unchecked;
+        QTest::newRow("v 31") << withSignatureBytes(valid, withV(signature, 31)) << failed
+                              << unchecked;
+        QTest::newRow("r zero") << withSignatureBytes(valid, withR(signature, QByteArray(32, '\0')))
+                                << failed << unchecked;
+        QTest::newRow("s = n") << withSignatureBytes(valid, withS(signature, kGroupOrder)) << failed
+                               << unchecked;
+        QTest::newRow("other parity")
+            << withSignatureBytes(valid, withV(signature, v == 27 ? 28 : 27)) << failed << notOwner;
+        QTest::newRow("manifest not serialisable")
+            << withManifestMember(valid, QStringLiteral("media_sha256"), QStringLiteral("abc"))
+            << failed << unchecked;
+    }
+
     // The EIP-55 checksum form: a hexadecimal letter is upper case where the
     // matching nibble of the Keccak-256 of the lower-case digits is 8 or more.
     static QString eip55(const QString &address) {

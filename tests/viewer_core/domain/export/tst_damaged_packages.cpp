@@ -326,6 +326,10 @@ void addWrongTypes(QList<DamageCase> &cases, const test::SealedV1 &v1, const tes
                  test::containerBytes(2, withPath(meta2, path, values[i]), bodyOf(v2.bytes))});
         }
     }
+}
+
+// Metas and sealed metadata that are JSON of the wrong kind, or no JSON.
+void addWrongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::SealedV2 &v2) {
     for (const QByteArray &text :
          {QByteArrayLiteral("[]"), QByteArrayLiteral("1"), QByteArrayLiteral("null"),
           QByteArrayLiteral("\"meta\""), QByteArrayLiteral("{}"), QByteArrayLiteral("")}) {
@@ -366,6 +370,7 @@ QList<DamageCase> damageCases() {
     addNesting(cases, v1, v2);
     addLongTexts(cases, v1, v2);
     addWrongTypes(cases, v1, v2);
+    addWrongTexts(cases, v1, v2);
     return cases;
 }
 
@@ -385,8 +390,6 @@ QString outcomeOf(const std::function<void()> &call) {
         return QStringLiteral("password");
     } catch (const IntegrityError &) {
         return QStringLiteral("integrity");
-    } catch (const FormatError &) {
-        return QStringLiteral("FormatError");
     } catch (const TypeMismatchError &) {
         return QStringLiteral("TypeMismatchError");
     } catch (const InvalidArgumentError &) {

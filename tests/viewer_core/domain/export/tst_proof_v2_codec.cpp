@@ -56,6 +56,113 @@ void setFrameLength(QByteArray &frame, quint32 length) {
     qToBigEndian(length, frame.data());
 }
 
+struct FailureRow {
+    const char *name;
+    bool wrongKey;
+    QByteArray package;
+    PackageError::Kind failure;
+    QString message;
+};
+using Seal = std::function<QByteArray(const std::function<void(V2SealOptions &)> &)>;
+
+// A package of 3,500 bytes in chunks of 1,000, changed by `change`.
+Seal smallSealer() {
+    return [](const std::function<void(V2SealOptions &)> &change) {
+        V2SealOptions options;
+        options.plainChunkBytes = 1000;
+        change(options);
+        return sealV2(media(3500), options).bytes;
+    };
+}
+
+// Wrong keys, damaged chunks, meta and sealed metadata.
+QList<FailureRow> contentFailures() {
+    const Seal seal = smallSealer();
+    const auto format = PackageError::Kind::format;
+    const auto integrity = PackageError::Kind::integrity;
+    const auto wrongPassword = PackageError::Kind::password;
+    const QString password = PasswordError::text();
+    const QString notRecorded = IntegrityError::text();
+    const QString nonce = QStringLiteral("Chunk nonce does not match the v2 counter.");
+    return {
+        {"wrong key", true, seal([](auto &) {}), wrongPassword, password},
+        {"damaged metadata chunk", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }),
+         wrongPassword, password},
+        {"damaged media chunk 2", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }),
+         integrity, notRecorded},
+        {"swapped frames", false, seal([](auto &o) {
+             o.swapFrames = {{2, 3}};
+         }),
+         format, nonce},
+        {"swapped frames, wrong key", true, seal([](auto &o) {
+             o.swapFrames = {{2, 3}};
+         }),
+         wrongPassword, password},
+        {"meta not canonical", false, seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
+         QStringLiteral("Proof package meta is not canonical.")},
+        {"meta not canonical, wrong key", true, seal([](auto &o) { o.nonCanonicalMeta = true; }),
+         format, QStringLiteral("Proof package meta is not canonical.")},
+        {"other fingerprint", false,
+         seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('0')); }), integrity,
+         notRecorded},
+        {"one trailing byte", false, seal([](auto &o) { o.trailingBytes = "x"; }), format,
+         QStringLiteral("Proof package has trailing bytes after the last chunk.")},
+        {"metadata chunk over the limit", true,
+         seal([](auto &o) { o.sealedMetadata = sealedMetadataOfSize(65537); }), format,
+         QStringLiteral("Sealed metadata chunk exceeds the v2 limit.")},
+        {"metadata chunk not JSON", false, seal([](auto &o) { o.sealedMetadata = "{title"; }),
+         format, QStringLiteral("Sealed metadata is not JSON.")},
+        {"metadata chunk not UTF-8", false,
+         seal([](auto &o) { o.sealedMetadata = "{\"title\":\"\xC0\xAF\"}"; }), format,
+         QStringLiteral("Sealed metadata is not JSON.")},
+        {"metadata chunk not an object", false, seal([](auto &o) { o.sealedMetadata = "[]"; }),
+         format, QStringLiteral("Sealed metadata is not an object.")},
+    };
+}
+
+// Frames of the wrong length, cut short or too large.
+QList<FailureRow> frameFailures() {
+    const Seal seal = smallSealer();
+    const auto format = PackageError::Kind::format;
+    return {
+        {"media chunk longer than its span", false, seal([](auto &o) {
+             o.editFrame = [](qint64 i, QByteArray &f) {
+                 if (i == 2)
+                     f.append('x'), setFrameLength(f, quint32(f.size() - 32));
+             };
+         }),
+         format, QStringLiteral("Chunk length does not match the declared media span.")},
+        {"last chunk shorter than its span", false, seal([](auto &o) {
+             o.editFrame = [](qint64 i, QByteArray &f) {
+                 if (i == 4)
+                     f.chop(1), setFrameLength(f, quint32(f.size() - 32));
+             };
+         }),
+         format, QStringLiteral("Chunk length does not match the declared media span.")},
+        {"frame over 1 MiB, ciphertext absent", false, seal([](auto &o) {
+             o.editFrame = [](qint64 i, QByteArray &f) {
+                 if (i == 4)
+                     f.truncate(32), setFrameLength(f, 1048577);
+             };
+         }),
+         format, QStringLiteral("Chunk ciphertext is larger than the v2 maximum.")},
+        {"frame cut short", false, seal([](auto &o) {
+             o.editFrame = [](qint64 i, QByteArray &f) {
+                 if (i == 4)
+                     f.chop(1);
+             };
+         }),
+         format, QStringLiteral("Proof package is truncated.")},
+        {"frame header cut short", false, seal([](auto &o) {
+             o.editFrame = [](qint64 i, QByteArray &f) {
+                 if (i == 4)
+                     f.truncate(31);
+             };
+         }),
+         format, QStringLiteral("Proof package is truncated.")},
+    };
+}
+
 } // namespace
 
 class TestProofV2Codec : public QObject {
@@ -233,100 +340,7 @@ private slots:
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<PackageError::Kind>("failure");
         QTest::addColumn<QString>("message");
-
-        const QByteArray content = media(3500);
-        V2SealOptions small;
-        small.plainChunkBytes = 1000;
-        const auto seal = [&](const std::function<void(V2SealOptions &)> &change) {
-            V2SealOptions options = small;
-            change(options);
-            return sealV2(content, options).bytes;
-        };
-        const auto format = PackageError::Kind::format;
-        const auto integrity = PackageError::Kind::integrity;
-        const auto wrongPassword = PackageError::Kind::password;
-        const QString password = PasswordError::text();
-        const QString notRecorded = IntegrityError::text();
-        const QString nonce = QStringLiteral("Chunk nonce does not match the v2 counter.");
-
-        struct Row {
-            const char *name;
-            bool wrongKey;
-            QByteArray package;
-            PackageError::Kind failure;
-            QString message;
-        };
-        const QList<Row> rows{
-            {"wrong key", true, seal([](auto &) {}), wrongPassword, password},
-            {"damaged metadata chunk", false,
-             seal([](auto &o) { o.flipCiphertextByteInChunk = 0; }), wrongPassword, password},
-            {"damaged media chunk 2", false, seal([](auto &o) { o.flipCiphertextByteInChunk = 2; }),
-             integrity, notRecorded},
-            {"swapped frames", false, seal([](auto &o) {
-                 o.swapFrames = {{2, 3}};
-             }),
-             format, nonce},
-            {"swapped frames, wrong key", true, seal([](auto &o) {
-                 o.swapFrames = {{2, 3}};
-             }),
-             wrongPassword, password},
-            {"meta not canonical", false, seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
-             QStringLiteral("Proof package meta is not canonical.")},
-            {"meta not canonical, wrong key", true,
-             seal([](auto &o) { o.nonCanonicalMeta = true; }), format,
-             QStringLiteral("Proof package meta is not canonical.")},
-            {"other fingerprint", false,
-             seal([](auto &o) { o.mediaSha256 = QString(64, QLatin1Char('0')); }), integrity,
-             notRecorded},
-            {"one trailing byte", false, seal([](auto &o) { o.trailingBytes = "x"; }), format,
-             QStringLiteral("Proof package has trailing bytes after the last chunk.")},
-            {"metadata chunk over the limit", true,
-             seal([](auto &o) { o.sealedMetadata = sealedMetadataOfSize(65537); }), format,
-             QStringLiteral("Sealed metadata chunk exceeds the v2 limit.")},
-            {"metadata chunk not JSON", false, seal([](auto &o) { o.sealedMetadata = "{title"; }),
-             format, QStringLiteral("Sealed metadata is not JSON.")},
-            {"metadata chunk not UTF-8", false,
-             seal([](auto &o) { o.sealedMetadata = "{\"title\":\"\xC0\xAF\"}"; }), format,
-             QStringLiteral("Sealed metadata is not JSON.")},
-            {"metadata chunk not an object", false, seal([](auto &o) { o.sealedMetadata = "[]"; }),
-             format, QStringLiteral("Sealed metadata is not an object.")},
-            {"media chunk longer than its span", false, seal([](auto &o) {
-                 o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 2)
-                         f.append('x'), setFrameLength(f, quint32(f.size() - 32));
-                 };
-             }),
-             format, QStringLiteral("Chunk length does not match the declared media span.")},
-            {"last chunk shorter than its span", false, seal([](auto &o) {
-                 o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4)
-                         f.chop(1), setFrameLength(f, quint32(f.size() - 32));
-                 };
-             }),
-             format, QStringLiteral("Chunk length does not match the declared media span.")},
-            {"frame over 1 MiB, ciphertext absent", false, seal([](auto &o) {
-                 o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4)
-                         f.truncate(32), setFrameLength(f, 1048577);
-                 };
-             }),
-             format, QStringLiteral("Chunk ciphertext is larger than the v2 maximum.")},
-            {"frame cut short", false, seal([](auto &o) {
-                 o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4)
-                         f.chop(1);
-                 };
-             }),
-             format, QStringLiteral("Proof package is truncated.")},
-            {"frame header cut short", false, seal([](auto &o) {
-                 o.editFrame = [](qint64 i, QByteArray &f) {
-                     if (i == 4)
-                         f.truncate(31);
-                 };
-             }),
-             format, QStringLiteral("Proof package is truncated.")},
-        };
-        for (const Row &row : rows) {
+        for (const FailureRow &row : contentFailures() + frameFailures()) {
             for (const bool fromFile : {false, true}) {
                 QTest::addRow("%s, %s", row.name, fromFile ? "file" : "bytes")
                     << fromFile << row.wrongKey << row.package << row.failure << row.message;
