@@ -18,29 +18,21 @@ constexpr qint64 maxPlainChunkBytes = 1048576; // 1 MiB
 const QLatin1String chunkNonceScheme("counter-v1");
 const QLatin1String chunkAadScheme("qvnproof-v2-aad");
 
-quint16 readUint16(const QByteArray &bytes, qsizetype offset) {
-    return qFromBigEndian<quint16>(bytes.constData() + offset);
-}
-
-quint32 readUint32(const QByteArray &bytes, qsizetype offset) {
-    return qFromBigEndian<quint32>(bytes.constData() + offset);
-}
-
 // Header checks of decoding: size, magic, version and meta length, in this order.
 // Returns the meta length.
-qint64 checkHeader(const QByteArray &bytes) {
+ProofContainerHeader checkHeader(const QByteArray &bytes) {
     if (bytes.size() < ProofContainer::headerLength)
         throw FormatError(QStringLiteral("File is too small to be a QuorvaneCam proof package."));
-    if (std::memcmp(bytes.constData(), ProofContainer::magic, 8) != 0)
+    const ProofContainerHeader header = ProofContainerHeader::read(bytes);
+    if (!header.hasMagic)
         throw FormatError(
             QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header)."));
-    const quint16 version = readUint16(bytes, 8);
-    if (version != 1 && version != 2)
-        throw FormatError(QStringLiteral("Unsupported proof package version %1.").arg(version));
-    const qint64 metaLength = readUint32(bytes, 10);
-    if (ProofContainer::headerLength + metaLength > bytes.size())
+    if (header.version != 1 && header.version != 2)
+        throw FormatError(
+            QStringLiteral("Unsupported proof package version %1.").arg(header.version));
+    if (ProofContainer::headerLength + header.metaLength > bytes.size())
         throw FormatError(QStringLiteral("Proof package header is truncated."));
-    return metaLength;
+    return header;
 }
 
 // The header version must agree with the meta: version 2 needs meta `v` 2 and a
@@ -185,9 +177,13 @@ QString ProofContainerMeta::toCanonicalJson() const {
 
 // --- ProofContainer ----------------------------------------------------------
 
+ProofContainerHeader ProofContainerHeader::read(QByteArrayView head) {
+    return {std::memcmp(head.data(), ProofContainer::magic, 8) == 0,
+            qFromBigEndian<quint16>(head.data() + 8), qFromBigEndian<quint32>(head.data() + 10)};
+}
+
 ProofContainer ProofContainer::decode(const QByteArray &bytes) {
-    const qint64 metaLength = checkHeader(bytes);
-    const int version = readUint16(bytes, 8);
+    const auto [hasMagic, version, metaLength] = checkHeader(bytes);
     const QJsonValue parsed =
         json::parseStrictJson(QByteArrayView(bytes.constData() + headerLength, metaLength));
     if (!parsed.isObject())

@@ -56,6 +56,16 @@ struct ProofContainerMeta {
     QString toCanonicalJson() const;
 };
 
+// The fixed 14 bytes in front of every package, as read; nothing is judged.
+struct ProofContainerHeader {
+    bool hasMagic = false; // starts with "QVNPROOF"
+    int version = 0;
+    qint64 metaLength = 0;
+
+    // Reads the fields of `head`, which holds at least the 14 header bytes.
+    static ProofContainerHeader read(QByteArrayView head);
+};
+
 class ProofContainer {
 public:
     static constexpr qsizetype headerLength = 14;

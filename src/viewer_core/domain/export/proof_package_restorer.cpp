@@ -25,7 +25,7 @@ ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const
     // Unbuffered, so that nothing past the meta is read. `file` is closed when it goes
     // out of scope, on success and on every failure.
     QByteArray buffer = _readExact(file, headerLength);
-    const quint32 metaLength = qFromBigEndian<quint32>(buffer.constData() + 10);
+    const qint64 metaLength = ProofContainerHeader::read(buffer).metaLength;
     // Judged before magic and version, so that no file makes us read more than the cap.
     if (metaLength > maxMetaLength)
         throw FormatError(QStringLiteral("Proof package header is too large."));

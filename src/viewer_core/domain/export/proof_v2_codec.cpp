@@ -19,8 +19,6 @@
 namespace qvn {
 namespace {
 
-constexpr char magicText[] = "QVNPROOF";
-constexpr qsizetype magicLength = 8;
 constexpr qsizetype nonceLength = 12;
 
 [[noreturn]] void failFormat(const char *message) {
@@ -51,7 +49,7 @@ QByteArray ProofV2Codec::aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chu
                                    QStringLiteral("meta SHA-256 must be 32 bytes."));
     QByteArray aad(aadLength, Qt::Uninitialized);
     char *out = aad.data();
-    std::memcpy(out, magicText, magicLength);
+    std::memcpy(out, ProofContainer::magic, 8);
     qToBigEndian<quint16>(2, out + 8);
     qToBigEndian<quint32>(static_cast<quint32>(chunkIndex), out + 10);
     qToBigEndian<quint32>(static_cast<quint32>(chunkCount), out + 14);
@@ -80,10 +78,9 @@ ProofV2Codec::Header ProofV2Codec::_readHeader(ProofV2Source &source) {
     QByteArray headBuffer;
     QByteArray metaBuffer;
     const ByteSlice head = source.take(0, ProofContainer::headerLength, headBuffer);
-    if (!_sameBytes(head.view().first(magicLength), QByteArrayView(magicText, magicLength)))
+    const auto [hasMagic, version, metaLength] = ProofContainerHeader::read(head.view());
+    if (!hasMagic)
         failFormat("Not a QuorvaneCam proof package (missing QVNPROOF header).");
-    const int version = qFromBigEndian<quint16>(head.data() + 8);
-    const qint64 metaLength = qFromBigEndian<quint32>(head.data() + 10);
     const ByteSlice metaBytes = source.take(ProofContainer::headerLength, metaLength, metaBuffer);
     ProofContainerMeta meta = _parseMeta(metaBytes.view());
     if (version != 2 || meta.v != 2 || !meta.chunking)
