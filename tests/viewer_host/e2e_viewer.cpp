@@ -1,5 +1,6 @@
 // The real program on a real X server (run under xvfb-run): a golden package
 // given as argument opens on the unlock screen, the password typed with xdotool
+// (straight away: the password field has the focus)
 // unlocks it to its verdict, and a second launch with another package switches
 // the running window to that one.
 #include "support/test_paths.h"
@@ -77,7 +78,7 @@ private slots:
         const QString geometry = xdotool({"getwindowgeometry", window});
         QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
 
-        at = unlock(viewer, window, matching.value("password").toString(), at);
+        at = unlock(viewer, window, matching.value("password").toString(), 0);
         QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
 
         // A second launch hands its package to this window and ends.
@@ -91,28 +92,22 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(xdotool({"search", "--onlyvisible", "--name", "^QuorvaneFile Viewer$"}), window);
 
-        at = unlock(viewer, window, changed.value("password").toString(), at);
+        // The field may take the focus before the screen line is written.
+        at = unlock(viewer, window, changed.value("password").toString(), before);
         QVERIFY(viewer.waitForLine("screen ViewerScreen.changed", at) >= 0);
         QCOMPARE(viewer.process().state(), QProcess::Running);
     }
 
 private:
-    // Focuses the window, tabs to the password field, replaces its text with
-    // the password and presses Enter. Returns the index of the trace line from
-    // which to look for the outcome.
+    // Focuses the window, waits until the last focus line from line `from` on
+    // names the password field (it takes the focus when the unlock screen
+    // appears), replaces its text with the password and presses Enter.
+    // Returns the index of the trace line from which to look for the outcome.
     int unlock(ViewerProcess &viewer, const QString &window, const QString &password, int from) {
-        xdotool({"windowfocus", "--sync", window}); // returns once the window has the focus
-        for (int tabs = 0; tabs < 40; ++tabs) {
-            const auto [count, last] = lastFocus(viewer, from);
-            if (last == QLatin1String("focus passwordField"))
-                break;
-            // One Tab at a time, each answered by a focus line before the next,
-            // so that none goes past the field.
-            xdotool({"key", "Tab"});
-            if (!viewer.waitFor([&] { return lastFocus(viewer, from).first > count; }))
-                break;
-        }
-        if (lastFocus(viewer, from).second != QLatin1String("focus passwordField")) {
+        xdotool({"windowfocus", "--sync", window});
+        const bool focused = viewer.waitFor(
+            [&] { return lastFocus(viewer, from).second == QLatin1String("focus passwordField"); });
+        if (!focused) {
             qWarning().noquote() << "the password field never got the focus:\n"
                                  << viewer.lines().join('\n');
             return int(viewer.lines().size());

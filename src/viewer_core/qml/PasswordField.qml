@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Quorvane.Viewer
 
 // The password field: one line, characters shown as "•", editable while busy.
-// Enter unlocks.
+// Enter unlocks. It takes the keyboard focus when it appears, so that the
+// password can be typed straight after a package opens.
 Column {
     id: root
     required property var home
@@ -40,6 +41,7 @@ Column {
         topPadding: 12
         bottomPadding: 12
         activeFocusOnTab: true
+        Component.onCompleted: forceActiveFocus()
         Accessible.role: Accessible.EditableText
         Accessible.name: "Password or unlock key"
         background: Rectangle {

@@ -86,6 +86,7 @@ private slots:
     void screenChangeScrollsToTopSameScreenKeepsOffset();
     void enterInPasswordFieldUnlocks();
     void tabReachesEveryControlInReadingOrder();
+    void theUnlockScreenTakesThePassword();
     void slowUnlockNoticeAboveTenMillionIterations();
     void cancelButtonStopsARunningUnlock();
     void saveCopiesTheVerifiedMedia();
@@ -420,6 +421,25 @@ void TestViewerHome::enterInPasswordFieldUnlocks() {
     QTest::keyClick(h.window(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"), 20000);
     QCOMPARE(h.home()->passwordField()->text(), password); // not cleared
+}
+
+// After a package opens, what is typed goes to the password field, without a
+// Tab first; also when the package follows an earlier verdict.
+void TestViewerHome::theUnlockScreenTakesThePassword() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(h.choose(p.path));
+        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QTRY_VERIFY(h.item("passwordField")->hasActiveFocus());
+        h.home()->passwordField()->clear();
+        for (const QChar c : password)
+            QTest::keyClick(h.window(), c.toLatin1());
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"),
+                                  20000);
+    }
 }
 
 void TestViewerHome::tabReachesEveryControlInReadingOrder() {
