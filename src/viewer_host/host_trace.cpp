@@ -48,6 +48,7 @@ void traceOpen(const QString &path) {
 void traceWindow(QQuickWindow *window) {
     if (!traceEnabled() || !window)
         return;
+    traceLine("window", QString::number(window->winId()));
     traceScreenOf(window);
     QObject::connect(window, &QQuickWindow::activeFocusItemChanged, window, [window] {
         if (QQuickItem *item = window->activeFocusItem())

@@ -69,11 +69,10 @@ private slots:
         int at = viewer.waitForLine("screen ViewerScreen.unlock");
         QVERIFY(at >= 0);
 
-        const QString window =
-            xdotool({"search", "--sync", "--onlyvisible", "--name", "^QuorvaneFile Viewer$"})
-                .split('\n')
-                .value(0);
-        QVERIFY2(!window.isEmpty(), "the viewer's window was not found");
+        // The program names its window; searching all windows instead races
+        // with windows that come and go while the program starts.
+        const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+        QVERIFY2(!window.isEmpty(), "the viewer's window was not named");
         QCOMPARE(xdotool({"getwindowname", window}), QStringLiteral("QuorvaneFile Viewer"));
         const QString geometry = xdotool({"getwindowgeometry", window});
         QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
@@ -90,7 +89,10 @@ private slots:
         QVERIFY(viewer.waitForLine("open " + golden("v1-media-replaced.qvnproof"), before) >= 0);
         at = viewer.waitForLine("screen ViewerScreen.unlock", before);
         QVERIFY(at >= 0);
-        QCOMPARE(xdotool({"search", "--onlyvisible", "--name", "^QuorvaneFile Viewer$"}), window);
+        // Still the one window.
+        QCOMPARE(viewer.lines().filter(QRegularExpression("^window ")).size(), 1);
+        QVERIFY(second.lines().filter(QRegularExpression("^(window|open|screen) ")).isEmpty());
+        QCOMPARE(xdotool({"getwindowname", window}), QStringLiteral("QuorvaneFile Viewer"));
 
         // The field may take the focus before the screen line is written.
         at = unlock(viewer, window, changed.value("password").toString(), before);

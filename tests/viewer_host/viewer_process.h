@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace qvn::test {
 
@@ -67,6 +68,24 @@ public:
         if (found < 0)
             _reportStall(QStringLiteral("the line \"%1\"").arg(line));
         return found;
+    }
+
+    // Waits until a line that starts with `prefix` arrives after the first
+    // `from` lines; returns the rest of it, or nothing when it does not come.
+    std::optional<QString> waitForLineStartingWith(const QString &prefix, int from = 0) {
+        int found = -1;
+        waitFor([&] {
+            for (int i = from; i < m_lines.size() && found < 0; ++i) {
+                if (m_lines[i].startsWith(prefix))
+                    found = i;
+            }
+            return found >= 0;
+        });
+        if (found < 0) {
+            _reportStall(QStringLiteral("a line starting with \"%1\"").arg(prefix));
+            return std::nullopt;
+        }
+        return m_lines[found].mid(prefix.size());
     }
 
     // Waits until the program has ended.
