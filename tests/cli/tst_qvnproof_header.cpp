@@ -228,4 +228,4 @@ void TestQvnproofInspect::metaValueOfTheWrongKind() {
 }
 
 QTEST_GUILESS_MAIN(TestQvnproofInspect)
-#include "tst_qvnproof_inspect.moc"
+#include "tst_qvnproof_header.moc"

@@ -253,4 +253,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPackageInspection)
-#include "tst_package_inspection.moc"
+#include "tst_package_preview.moc"
