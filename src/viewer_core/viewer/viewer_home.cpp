@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QImageReader>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSize>
 #include <QUrl>

@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QVariantList>

@@ -1,7 +1,6 @@
 #include "viewer/viewer_theme.h"
 
 #include "app/theme/app_theme.h"
-#include "viewer/viewer_home.h"
 
 namespace qvn {
 
