@@ -30,6 +30,8 @@ QString unlockOutcome(const std::function<void()> &unlock) {
         return QStringLiteral("file system");
     } catch (const CancelledError &) {
         return QStringLiteral("cancelled");
+    } catch (const PackageChangedError &) {
+        return QStringLiteral("changed");
     } catch (const std::exception &error) {
         return QStringLiteral("other: ") + QString::fromUtf8(error.what());
     }

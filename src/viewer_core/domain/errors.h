@@ -20,6 +20,7 @@ public:
         integrity,  // the media is not what the package recorded
         cancelled,  // the caller cancelled the unlock
         fileSystem, // a file could not be opened, read, written or removed
+        changed,    // the package on disk is no longer the one that was opened
     };
 
     Kind kind() const noexcept { return m_kind; }
@@ -77,6 +78,16 @@ public:
 
 private:
     QString m_path;
+};
+
+// The package's file no longer holds the header and meta read when it was
+// opened: what would be checked is not what was shown.
+class PackageChangedError final : public PackageError {
+public:
+    static QString text() {
+        return QStringLiteral("The package changed on disk after it was opened. Open it again.");
+    }
+    PackageChangedError() : PackageError(Kind::changed, text()) {}
 };
 
 // Below the package failures: misuse of a reader.

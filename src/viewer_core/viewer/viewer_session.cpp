@@ -153,6 +153,7 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
         session.m_checks = mismatchLines(preview);
         break;
     case PackageError::Kind::format:
+    case PackageError::Kind::changed:
         session.m_error = outcome.shown->message();
         break;
     case PackageError::Kind::cancelled:

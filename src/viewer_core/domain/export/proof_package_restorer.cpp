@@ -35,7 +35,8 @@ ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const
     const ProofPackagePreview inspected = inspect(buffer);
     file.close();
     return ProofPackagePreview{inspected.container, inspected.fingerprint, inspected.mime,
-                               inspected.length,    inspected.record,      path};
+                               inspected.length,    inspected.record,      path,
+                               inspected.head};
 }
 
 ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
@@ -59,8 +60,10 @@ ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
         throw FormatError(
             QStringLiteral("Sealed backup header carries an invalid media fingerprint."));
     }
-    return ProofPackagePreview{container,      fingerprint, meta.media.mime,
-                               meta.media.len, record,      std::nullopt};
+    const qsizetype headLength =
+        headerLength + qsizetype(ProofContainerHeader::read(bytes).metaLength);
+    return ProofPackagePreview{container, fingerprint,  meta.media.mime,       meta.media.len,
+                               record,    std::nullopt, bytes.left(headLength)};
 }
 
 QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {

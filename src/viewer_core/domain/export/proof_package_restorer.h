@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/export/proof_container.h"
+#include "domain/export/proof_package_reader.h"
 #include "domain/export/unlock_control.h"
 #include "domain/proof/proof_manifest.h"
 
@@ -19,6 +20,8 @@ class ArchiveEncryptionHandler;
 
 // What inspection yields: the decoded header and meta (body empty when read from
 // a file), the normalised fingerprint, MIME type, length and the proof record.
+// `head` keeps the header and meta bytes as read: an unlock checks that it
+// opens the same package.
 struct ProofPackagePreview {
     ProofContainer container;
     QString fingerprint;
@@ -26,6 +29,7 @@ struct ProofPackagePreview {
     qint64 length = 0;
     std::optional<ProofRecord> record;
     std::optional<QString> sourcePath;
+    QByteArray head;
 };
 
 // An unlock to memory.
@@ -55,6 +59,12 @@ struct VerifiedProofMedia {
 
 // Inspects and unlocks packages. Synchronous and free of mutable state: callers
 // run it on a worker thread, and concurrent calls do not interfere.
+//
+// Both unlocks run the same road: the package (its file, or the bytes it was
+// inspected from) must still begin with the previewed header and meta, else
+// PackageChangedError; the key is derived from the previewed meta; the
+// version's reader opens the body into a sink; the media's fingerprint must be
+// the previewed one (IntegrityError); only then is the sink committed.
 class ProofPackageRestorer {
 public:
     static constexpr qsizetype headerLength = 14;
@@ -74,6 +84,12 @@ public:
     VerifiedProofMedia unlockToFile(const QString &outputPath, const QString &password,
                                     const ProofPackagePreview &preview,
                                     const UnlockControl *control = nullptr) const;
+
+    // The same road into any sink (memory, a file, nowhere); returns what the
+    // body yielded once `sink` is committed.
+    OpenedPackage unlockInto(const MediaSink::Factory &makeSink, const QString &password,
+                             const ProofPackagePreview &preview,
+                             const UnlockControl *control = nullptr) const;
 
     const ArchiveEncryptionHandler &encryptionHandler() const { return *m_encryptionHandler; }
 

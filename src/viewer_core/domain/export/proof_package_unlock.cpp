@@ -1,26 +1,14 @@
-// Unlocking a package: key derivation, then the version's own procedure. Version 1
-// is opened here, in one piece to memory or as a stream to a file; version 2
-// goes to the chunked codec.
+// Unlocking a package: one road for every version and every sink.
 
 #include "domain/export/proof_package_restorer.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "core/crypto/crypto_error.h"
 #include "core/crypto/pbkdf2.h"
-#include "core/crypto/sha256.h"
 #include "domain/errors.h"
-#include "domain/export/media_naming.h"
-#include "domain/export/private_file.h"
-#include "domain/export/proof_sealed_inner.h"
-#include "domain/export/proof_v1_body_source.h"
-#include "domain/export/proof_v1_stream.h"
-#include "domain/export/proof_v2_codec.h"
+#include "domain/export/package_source.h"
 
-#include <QFile>
+#include <QFileInfo>
 
-#include <exception>
 #include <optional>
-#include <stdexcept>
 
 namespace qvn {
 namespace {
@@ -70,228 +58,82 @@ SecretKey deriveKey(const ProofContainer &container, const QString &password,
     return derivePbkdf2Key(kdf.iterations, password, salt, control);
 }
 
-// The container with its body: a preview read from a file holds header and meta
-// only, so the whole file is read again.
-ProofContainer containerWithBody(const ProofPackagePreview &preview) {
-    if (!preview.container.body().isEmpty() || !preview.sourcePath)
-        return preview.container;
-    const QString &path = *preview.sourcePath;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(path,
-                              QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(path,
-                              QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return ProofContainer::decode(bytes);
+// The package the preview was read from, standing at its first body byte. Its
+// header and meta must be the previewed bytes: a file replaced or rewritten
+// since it was opened is not checked against what the user was shown.
+PackageSource openPreviewed(const ProofPackagePreview &preview) {
+    PackageSource source = preview.sourcePath
+                               ? PackageSource::openFile(*preview.sourcePath)
+                               : PackageSource::fromBytes(preview.container.body().owner());
+    QByteArray buffer;
+    const std::optional<ByteSlice> head = source.take(preview.head.size(), buffer);
+    if (!head || head->view() != QByteArrayView(preview.head))
+        throw PackageChangedError();
+    return source;
 }
 
-QByteArray openBody(const ArchiveEncryptionHandler &handler, const ByteSlice &body,
-                    const SecretKey &key) {
-    try {
-        return handler.decrypt(body.view(), key.view());
-    } catch (const AuthenticationError &) {
-        // Wrong key and damaged body cannot be told apart.
-        throw PasswordError();
-    }
+QByteArrayView metaBytesOf(const ProofPackagePreview &preview) {
+    const QByteArrayView head(preview.head);
+    return head.size() > ProofContainer::headerLength ? head.sliced(ProofContainer::headerLength)
+                                                      : QByteArrayView();
 }
 
-// Every version-1 check: the body opens, the envelope decodes and the media has
-// the recorded fingerprint. The inner media is a view of the plaintext.
-ProofSealedInner openVersion1(const ArchiveEncryptionHandler &handler, const QString &password,
-                              const ProofPackagePreview &preview, const UnlockControl *control) {
-    const ProofContainer container = containerWithBody(preview);
-    const SecretKey key = deriveKey(container, password, control);
-    throwIfCancelled(control);
-    ProofSealedInner inner = ProofSealedInner::decode(openBody(handler, container.body(), key));
-    throwIfCancelled(control);
-    if (Sha256::hexDigest(inner.mediaBytes.view()) != preview.fingerprint)
-        throw IntegrityError();
-    return inner;
-}
-
-// The media as its own array without copying it: the envelope's leading length
-// and metadata are dropped from the shared plaintext once nothing else holds it.
-QByteArray takeMedia(ByteSlice &&media) {
-    QByteArray whole = media.owner();
-    const qsizetype offset = media.data() - whole.constData();
-    const qsizetype size = media.size();
-    media = ByteSlice();
-    whole.truncate(offset + size);
-    whole.remove(0, offset);
-    return whole;
-}
-
-// Version 2 goes to the chunked codec: from the package file itself when the
-// preview came from one, otherwise from the container rebuilt with canonical
-// meta.
-ProofV2Unlock unlockVersion2(const QString &password, const ProofPackagePreview &preview,
-                             const std::optional<QString> &outputPath,
-                             const UnlockControl *control) {
-    const SecretKey key = deriveKey(preview.container, password, control);
-    if (!preview.sourcePath)
-        return ProofV2Codec::unlock(key.view(), outputPath, preview.container.encode(),
-                                    std::nullopt, control);
-    return ProofV2Codec::unlock(key.view(), outputPath, std::nullopt, *preview.sourcePath, control);
-}
-
-UnlockedProofPackage unlockVersion2ToMemory(const QString &password,
-                                            const ProofPackagePreview &preview,
-                                            const UnlockControl *control) {
-    ProofV2Unlock result = unlockVersion2(password, preview, std::nullopt, control);
-    if (!result.mediaBytes)
-        throw FormatError(QStringLiteral("In-memory unlock did not return media bytes."));
-    return UnlockedProofPackage{.preview = preview,
-                                .title = result.title,
-                                .description = result.description,
-                                .mediaBytes = std::move(*result.mediaBytes),
-                                .gpsLatitude = result.gpsLatitude,
-                                .gpsLongitude = result.gpsLongitude};
-}
-
-VerifiedProofMedia unlockVersion2ToFile(const QString &outputPath, const QString &password,
-                                        const ProofPackagePreview &preview,
-                                        const UnlockControl *control) {
-    const ProofV2Unlock result = unlockVersion2(password, preview, outputPath, control);
-    return VerifiedProofMedia{.preview = preview,
-                              .title = result.title,
-                              .description = result.description,
-                              .downloadName = result.downloadName,
-                              .path = outputPath,
-                              .gpsLatitude = result.gpsLatitude,
-                              .gpsLongitude = result.gpsLongitude};
-}
-
-// The version-1 media file. Its failures (creating it, writing to it) are
-// held back until every check of the unlock has passed, as they would come
-// after the checks if the media were written only then; a failed write drops
-// the file and the rest of the media.
-class DeferredMediaFile {
-public:
-    explicit DeferredMediaFile(const QString &path) {
-        try {
-            m_file.emplace(path);
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-    }
-    void write(QByteArrayView bytes) {
-        if (m_error)
-            return;
-        try {
-            m_file->write(bytes);
-        } catch (...) {
-            m_error = std::current_exception();
-            m_file.reset();
-        }
-    }
-    void commit() {
-        if (m_error)
-            std::rethrow_exception(m_error);
-        m_file->commit();
-    }
-
-private:
-    std::optional<PrivateFile> m_file;
-    std::exception_ptr m_error;
-};
-
-VerifiedProofMedia verifiedVersion1(const QString &outputPath, const ProofPackagePreview &preview,
-                                    const QString &title, const QString &description,
-                                    const std::optional<QString> &gpsLatitude,
-                                    const std::optional<QString> &gpsLongitude) {
-    return VerifiedProofMedia{.preview = preview,
-                              .title = title,
-                              .description = description,
-                              .downloadName = downloadNameFor(preview.mime, title),
-                              .path = outputPath,
-                              .gpsLatitude = gpsLatitude,
-                              .gpsLongitude = gpsLongitude};
-}
-
-// Version 1 to a file without holding the media: the body streams through the
-// cipher into a private file beside the output path, which takes the output
-// path's place once the body opened, the envelope decoded and the fingerprint
-// matched. The checks and their order are those of the unlock in memory.
-// Nothing when the envelope's metadata is too long to stream.
-std::optional<VerifiedProofMedia> streamVersion1ToFile(const QString &outputPath,
-                                                       const QString &password,
-                                                       const ProofPackagePreview &preview,
-                                                       const UnlockControl *control) {
-    ProofV1BodySource source = !preview.container.body().isEmpty() || !preview.sourcePath
-                                   ? ProofV1BodySource::fromContainer(preview.container)
-                                   : ProofV1BodySource::openFile(*preview.sourcePath);
-    const SecretKey key = deriveKey(source.container(), password, control);
-    throwIfCancelled(control);
-    DeferredMediaFile file(outputPath);
-    const std::optional<ProofV1Opened> opened = ProofV1Stream::open(
-        source, key.view(), [&file](QByteArrayView bytes) { file.write(bytes); }, control);
-    if (!opened)
-        return std::nullopt;
-    if (opened->mediaSha256 != preview.fingerprint)
-        throw IntegrityError();
-    throwIfCancelled(control);
-    file.commit();
-    return verifiedVersion1(outputPath, preview, opened->title, opened->description,
-                            opened->gpsLatitude, opened->gpsLongitude);
-}
-
-// Version 1 to a file through the body opened whole, for handlers that only
-// open whole bodies and for metadata too long to stream.
-VerifiedProofMedia unlockVersion1ToFileWhole(const ArchiveEncryptionHandler &handler,
-                                             const QString &outputPath, const QString &password,
-                                             const ProofPackagePreview &preview,
-                                             const UnlockControl *control) {
-    const ProofSealedInner inner = openVersion1(handler, password, preview, control);
-    throwIfCancelled(control);
-    // Nothing reaches the output path before every check has passed, and the file
-    // is private from its creation on.
-    PrivateFile file(outputPath);
-    file.write(inner.mediaBytes.view());
-    file.commit();
-    return verifiedVersion1(outputPath, preview, inner.title, inner.description, inner.gpsLatitude,
-                            inner.gpsLongitude);
-}
-
-// Decoding admits versions 1 and 2 only; this guards containers built in code.
-FormatError unsupportedVersion(int version) {
-    return FormatError(QStringLiteral("Unsupported proof package version %1.").arg(version));
+// The media's length where the package is long enough to hold it, else 0: a
+// claim is never trusted with one allocation.
+qint64 plausibleLength(const ProofPackagePreview &preview) {
+    const qint64 available = preview.sourcePath ? QFileInfo(*preview.sourcePath).size()
+                                                : preview.container.body().owner().size();
+    return preview.length <= available ? preview.length : 0;
 }
 
 } // namespace
 
+OpenedPackage ProofPackageRestorer::unlockInto(const MediaSink::Factory &makeSink,
+                                               const QString &password,
+                                               const ProofPackagePreview &preview,
+                                               const UnlockControl *control) const {
+    PackageSource source = openPreviewed(preview);
+    const SecretKey key = deriveKey(preview.container, password, control);
+    throwIfCancelled(control);
+    const auto reader = ProofPackageReader::forContainer(preview.container, metaBytesOf(preview),
+                                                         source, encryptionHandler());
+    const std::unique_ptr<MediaSink> sink = reader->sinkFrom(makeSink);
+    OpenedPackage opened = reader->open(key.view(), *sink, control);
+    if (opened.mediaSha256 != preview.fingerprint)
+        throw IntegrityError();
+    throwIfCancelled(control);
+    sink->commit();
+    return opened;
+}
+
 UnlockedProofPackage ProofPackageRestorer::unlock(const QString &password,
                                                   const ProofPackagePreview &preview,
                                                   const UnlockControl *control) const {
-    const int version = preview.container.version();
-    if (version == 2)
-        return unlockVersion2ToMemory(password, preview, control);
-    if (version != 1)
-        throw unsupportedVersion(version);
-
-    ProofSealedInner inner = openVersion1(encryptionHandler(), password, preview, control);
+    QByteArray media;
+    const qint64 hint = plausibleLength(preview);
+    const OpenedPackage opened = unlockInto(
+        [&media, hint] { return MediaSink::toMemory(media, hint); }, password, preview, control);
     return UnlockedProofPackage{.preview = preview,
-                                .title = inner.title,
-                                .description = inner.description,
-                                .mediaBytes = takeMedia(std::move(inner.mediaBytes)),
-                                .gpsLatitude = inner.gpsLatitude,
-                                .gpsLongitude = inner.gpsLongitude};
+                                .title = opened.title,
+                                .description = opened.description,
+                                .mediaBytes = std::move(media),
+                                .gpsLatitude = opened.gpsLatitude,
+                                .gpsLongitude = opened.gpsLongitude};
 }
 
 VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
                                                       const QString &password,
                                                       const ProofPackagePreview &preview,
                                                       const UnlockControl *control) const {
-    const int version = preview.container.version();
-    if (version == 2)
-        return unlockVersion2ToFile(outputPath, password, preview, control);
-    if (version != 1)
-        throw unsupportedVersion(version);
-    if (dynamic_cast<const DefaultArchiveEncryptionHandler *>(&encryptionHandler()))
-        if (auto streamed = streamVersion1ToFile(outputPath, password, preview, control))
-            return std::move(*streamed);
-    return unlockVersion1ToFileWhole(encryptionHandler(), outputPath, password, preview, control);
+    const OpenedPackage opened = unlockInto([&outputPath] { return MediaSink::toFile(outputPath); },
+                                            password, preview, control);
+    return VerifiedProofMedia{.preview = preview,
+                              .title = opened.title,
+                              .description = opened.description,
+                              .downloadName = opened.downloadName,
+                              .path = outputPath,
+                              .gpsLatitude = opened.gpsLatitude,
+                              .gpsLongitude = opened.gpsLongitude};
 }
 
 } // namespace qvn

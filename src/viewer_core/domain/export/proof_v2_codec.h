@@ -1,6 +1,5 @@
 #pragma once
 
-#include "domain/byte_slice.h"
 #include "domain/export/proof_container.h"
 
 #include <QByteArray>
@@ -11,9 +10,7 @@
 
 namespace qvn {
 
-class MediaPipeline;
-class ProofV2Source;
-class ProofV2MediaSink;
+class PackageSource;
 class UnlockControl;
 
 // The decoded sealed metadata chunk (chunk 0), with its defaults.
@@ -43,8 +40,8 @@ struct ProofV2Unlock {
 };
 
 // Version-2 packages: a chain of independently authenticated AES-256-GCM chunks
-// behind the container header. Stateless; every operation is synchronous and runs
-// on the caller's (worker) thread.
+// behind the container header (opened by ProofV2Reader). Stateless; every
+// operation is synchronous and runs on the caller's (worker) thread.
 class ProofV2Codec {
 public:
     static constexpr qint64 maxChunkCiphertext = 1048576;
@@ -78,35 +75,8 @@ public:
                                 const UnlockControl *control = nullptr);
 
 private:
-    struct Header {
-        int version = 0;
-        ProofContainerMeta meta;
-        ByteSlice metaBytes;
-        qint64 nextOffset = 0;
-    };
-    struct Frame {
-        ByteSlice nonce;
-        ByteSlice tag;
-        QByteArrayView ciphertext; // in the package bytes, or in the caller's buffer
-        qint64 nextOffset = 0;
-    };
-    struct Layout;
-
-    static Header _readHeader(ProofV2Source &source);
-    static ProofContainerMeta _parseMeta(QByteArrayView metaBytes);
-    static Frame _readFrame(ProofV2Source &source, qint64 offset, QByteArray &head,
-                            char *ciphertext);
-    static bool _sameBytes(QByteArrayView a, QByteArrayView b);
-
-    static InnerMeta _openChunks(ProofV2Source &source, const Header &header, QByteArrayView key,
-                                 ProofV2MediaSink &sink, const UnlockControl *control);
-    static qint64 _expectedLength(const Layout &layout, qint64 index, const Frame &frame);
-    static qint64 _openNext(ProofV2Source &source, const Layout &layout, qint64 index,
-                            qint64 offset, QByteArrayView key, QByteArray &head,
-                            MediaPipeline &pipeline, InnerMeta &inner);
-    static void _openFrame(const Layout &layout, qint64 index, qint64 expectedLength,
-                           const Frame &frame, QByteArrayView key, char *plaintext);
-    static void _checkDigest(const Header &header, const QString &mediaDigest);
+    struct Head;
+    static Head _readHead(PackageSource &source, QByteArray &buffer);
 };
 
 } // namespace qvn

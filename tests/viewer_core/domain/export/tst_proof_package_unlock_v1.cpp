@@ -265,8 +265,8 @@ void TestProofPackageUnlockV1::reReadFailuresKeepTheirKind() {
     const ProofPackagePreview preview = restorer.inspectFile(package);
 
     test::writeFile(dir, QStringLiteral("p.qvnproof"), QByteArrayLiteral("not a package at all"));
-    QVERIFY(
-        test::unlockOutcome([&] { restorer.unlock(password, preview); }).startsWith(u"format: "));
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }),
+             QStringLiteral("changed"));
     QFile::remove(package);
     QCOMPARE(test::unlockOutcome([&] { restorer.unlock(password, preview); }),
              QStringLiteral("file system"));

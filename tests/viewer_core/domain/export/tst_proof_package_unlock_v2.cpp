@@ -144,10 +144,32 @@ private slots:
         QTemporaryDir dir;
         const ProofPackagePreview fromFile = previewOf(dir, sealed.bytes, true);
         const ProofPackagePreview fromBytes = previewOf(dir, sealed.bytes, false);
+        // From the file and from the bytes alike: the chunks are checked
+        // against the meta exactly as stored.
         QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromFile); }),
                  QStringLiteral("format: Proof package meta is not canonical."));
         QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromBytes); }),
-                 QStringLiteral("password"));
+                 QStringLiteral("format: Proof package meta is not canonical."));
+    }
+
+    // Another package written over the opened one, sealed with the same
+    // password, salt and iterations: the unlock must not check it against the
+    // record that was shown.
+    void aPackageReplacedSinceOpeningIsRefused() {
+        V2SealOptions signedOptions = smallChunks();
+        signedOptions.proof = QJsonObject{{QStringLiteral("v"), 1}};
+        const SealedV2 shown = test::sealV2(test::generatedMedia(3000, 1000), signedOptions);
+        const SealedV2 other = test::sealV2(QByteArray(45, 'b'), smallChunks());
+        QTemporaryDir dir;
+        const ProofPackagePreview preview = previewOf(dir, shown.bytes, true);
+        test::writeFile(dir, QStringLiteral("package.qvnproof"), other.bytes);
+        const QString output = dir.filePath(QStringLiteral("verified.bin"));
+        QCOMPARE(test::unlockOutcome([&] {
+                     m_restorer.unlockToFile(output, QStringLiteral("correct horse battery staple"),
+                                             preview);
+                 }),
+                 QStringLiteral("changed"));
+        QCOMPARE(entriesOf(dir), QStringList{QStringLiteral("package.qvnproof")});
     }
 
     void malformedSaltStopsBeforeDerivation() {

@@ -256,12 +256,10 @@ private slots:
     }
 
     void rollingDigestOfNothingIsEmptyInput() {
-        DigestCapture capture;
-        RollingSha256 hash(&capture);
-        const QString hex = hash.close();
-        QCOMPARE(hex, QString::fromLatin1(
-                          QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
-        QCOMPARE(capture.digest(), std::optional<QString>(hex));
+        RollingSha256 hash;
+        QCOMPARE(
+            hash.close(),
+            QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
     }
 
     // --- success ------------------------------------------------------------

@@ -1,10 +1,15 @@
-#include "domain/export/proof_v1_stream.h"
+#include "domain/export/proof_v1_reader.h"
 
 #include "core/crypto/aes_gcm.h"
 #include "core/crypto/aes_gcm_stream.h"
+#include "core/crypto/archive_encryption_handler.h"
+#include "core/crypto/crypto_error.h"
+#include "core/crypto/sha256.h"
 #include "domain/errors.h"
+#include "domain/export/media_naming.h"
+#include "domain/export/media_pipeline.h"
+#include "domain/export/package_source.h"
 #include "domain/export/proof_sealed_inner.h"
-#include "domain/export/proof_v1_body_source.h"
 #include "domain/export/unlock_control.h"
 
 #include <QtEndian>
@@ -39,7 +44,6 @@ public:
     bool keepsMedia() const {
         return m_metaLength >= 0 && m_head.size() == lengthFieldSize + m_metaLength;
     }
-    bool oversized() const { return m_oversized; }
     // The media's length once the metadata length is known to fit, else -1.
     qint64 mediaLength() const {
         return m_metaLength < 0 ? -1 : m_plainLength - lengthFieldSize - m_metaLength;
@@ -59,10 +63,7 @@ private:
         const qint64 length = qFromBigEndian<quint32>(m_head.constData());
         if (lengthFieldSize + length > m_plainLength)
             return; // truncated: the four bytes alone fail decoding the same way
-        if (length > ProofV1Stream::maxStreamedMetadata) {
-            m_oversized = true;
-            return;
-        }
+        // Bounded by the body actually read, not by the package's claim.
         m_metaLength = length;
         m_head.reserve(qsizetype(lengthFieldSize + length));
     }
@@ -70,20 +71,13 @@ private:
     const qint64 m_plainLength;
     qint64 m_metaLength = -1;
     bool m_judged = false;
-    bool m_oversized = false;
     QByteArray m_head;
 };
 
-ProofV1Opened decodeHead(const QByteArray &head, const QString &mediaSha256) {
-    const ProofSealedInner inner = ProofSealedInner::decode(head);
-    return ProofV1Opened{inner.title, inner.description, inner.gpsLatitude, inner.gpsLongitude,
-                         mediaSha256};
-}
-
 // The next piece of the body, decrypted in place into `buffer`. Any failure of
 // the opening is the password failure, as for a body opened whole.
-void decryptNext(ProofV1BodySource &source, AesGcmDecryptor &cipher, qint64 count, char *buffer) {
-    const char *bytes = source.next(count, buffer);
+void decryptNext(PackageSource &source, AesGcmDecryptor &cipher, qint64 count, char *buffer) {
+    const char *bytes = source.read(count, buffer);
     if (!bytes)
         throw PasswordError();
     try {
@@ -93,30 +87,39 @@ void decryptNext(ProofV1BodySource &source, AesGcmDecryptor &cipher, qint64 coun
     }
 }
 
-std::unique_ptr<AesGcmDecryptor> startCipher(QByteArrayView key, QByteArrayView nonce) {
-    try {
-        return std::make_unique<AesGcmDecryptor>(key, nonce);
-    } catch (const CryptoError &) {
-        throw PasswordError();
-    }
-}
-
 } // namespace
 
-std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByteArrayView key,
-                                                 const MediaPipeline::Writer &writer,
-                                                 const UnlockControl *control) {
+std::unique_ptr<MediaSink> ProofV1Reader::sinkFrom(const MediaSink::Factory &make) const {
+    return MediaSink::deferringFailures(make);
+}
+
+OpenedPackage ProofV1Reader::open(QByteArrayView key, MediaSink &sink,
+                                  const UnlockControl *control) {
     char sealedHead[sealedHeadSize];
     const char *head =
-        source.size() < sealedHeadSize ? nullptr : source.next(sealedHeadSize, sealedHead);
+        m_source.remaining() < sealedHeadSize ? nullptr : m_source.read(sealedHeadSize, sealedHead);
     if (!head)
         throw PasswordError();
     if (head != sealedHead)
         std::memcpy(sealedHead, head, sealedHeadSize);
-    const auto cipher = startCipher(key, QByteArrayView(sealedHead, AesGcm::nonceLength));
-    const qint64 plainLength = source.size() - sealedHeadSize;
+    const QByteArrayView nonce(sealedHead, AesGcm::nonceLength);
+    std::unique_ptr<AesGcmDecryptor> cipher;
+    try {
+        cipher = m_handler.streamingDecryptor(key, nonce);
+    } catch (const CryptoError &) {
+        throw PasswordError();
+    }
+    if (!cipher)
+        return _openWhole(QByteArray(sealedHead, sealedHeadSize), key, sink);
+    return _openStreaming(*cipher, QByteArray(sealedHead + AesGcm::nonceLength, AesGcm::tagLength),
+                          sink, control);
+}
+
+OpenedPackage ProofV1Reader::_openStreaming(AesGcmDecryptor &cipher, const QByteArray &tag,
+                                            MediaSink &sink, const UnlockControl *control) {
+    const qint64 plainLength = m_source.remaining();
     EnvelopeSplitter envelope(plainLength);
-    MediaPipeline pipeline(writer,
+    MediaPipeline pipeline([&sink](QByteArrayView bytes) { sink.write(bytes); },
                            qsizetype(std::min(chunkBytes, std::max<qint64>(plainLength, 1))));
     qint64 decrypted = 0;
     qint64 media = 0;
@@ -124,7 +127,7 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
         throwIfCancelled(control);
         char *buffer = pipeline.acquire();
         const qint64 count = std::min(chunkBytes, plainLength - decrypted);
-        decryptNext(source, *cipher, count, buffer);
+        decryptNext(m_source, cipher, count, buffer);
         decrypted += count;
         const qsizetype from = envelope.take(QByteArrayView(buffer, count));
         if (from < count) {
@@ -136,12 +139,36 @@ std::optional<ProofV1Opened> ProofV1Stream::open(ProofV1BodySource &source, QByt
         else
             reportProgress(control, decrypted, plainLength);
     }
-    if (!cipher->verify(QByteArrayView(sealedHead + AesGcm::nonceLength, AesGcm::tagLength)))
+    if (!cipher.verify(tag))
         throw PasswordError();
-    const QString mediaSha256 = pipeline.finish();
-    if (envelope.oversized())
-        return std::nullopt;
-    return decodeHead(envelope.head(), mediaSha256);
+    return _opened(envelope.head(), pipeline.finish());
+}
+
+// The body in one piece through the handler, for handlers that open whole
+// bodies only.
+OpenedPackage ProofV1Reader::_openWhole(QByteArray body, QByteArrayView key, MediaSink &sink) {
+    QByteArray buffer;
+    body.append(m_source.takeUpTo(m_source.remaining(), buffer).view());
+    QByteArray plaintext;
+    try {
+        plaintext = m_handler.decrypt(body, key);
+    } catch (const AuthenticationError &) {
+        // Wrong key and damaged body cannot be told apart.
+        throw PasswordError();
+    }
+    const ProofSealedInner inner = ProofSealedInner::decode(plaintext);
+    sink.write(inner.mediaBytes.view());
+    return OpenedPackage{
+        inner.title,       inner.description,  downloadNameFor(m_mime, inner.title),
+        inner.gpsLatitude, inner.gpsLongitude, Sha256::hexDigest(inner.mediaBytes.view())};
+}
+
+OpenedPackage ProofV1Reader::_opened(const QByteArray &envelopeHead,
+                                     const QString &mediaSha256) const {
+    const ProofSealedInner inner = ProofSealedInner::decode(envelopeHead);
+    return OpenedPackage{
+        inner.title,       inner.description,  downloadNameFor(m_mime, inner.title),
+        inner.gpsLatitude, inner.gpsLongitude, mediaSha256};
 }
 
 } // namespace qvn

@@ -5,7 +5,7 @@
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
-#include "domain/export/proof_v1_stream.h"
+#include "domain/export/proof_v1_reader.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
@@ -68,14 +68,14 @@ public:
 
 } // namespace
 
-class TestProofV1Stream : public QObject {
+class TestProofV1Reader : public QObject {
     Q_OBJECT
 
 private slots:
     void mediaAcrossChunks_data();
     void mediaAcrossChunks();
     void metadataAcrossChunks();
-    void metadataTooLongToStream();
+    void longMetadata();
     void damagedLastChunkIsPasswordFailure();
     void progressCountsMedia();
     void cancelledMidway();
@@ -83,10 +83,10 @@ private slots:
     void otherHandlersOpenWholeBodies();
 };
 
-void TestProofV1Stream::mediaAcrossChunks_data() {
+void TestProofV1Reader::mediaAcrossChunks_data() {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("fromFile");
-    const qint64 chunk = ProofV1Stream::chunkBytes;
+    const qint64 chunk = ProofV1Reader::chunkBytes;
     const qint64 envelopeHead = test::sealV1(QByteArray()).envelope.size(); // length and metadata
     for (const bool fromFile : {true, false}) {
         const char *source = fromFile ? "file" : "bytes";
@@ -99,7 +99,7 @@ void TestProofV1Stream::mediaAcrossChunks_data() {
     }
 }
 
-void TestProofV1Stream::mediaAcrossChunks() {
+void TestProofV1Reader::mediaAcrossChunks() {
     QFETCH(qint64, size);
     QFETCH(bool, fromFile);
     const QByteArray media = mediaOf(size);
@@ -112,12 +112,12 @@ void TestProofV1Stream::mediaAcrossChunks() {
     QCOMPARE(test::fileModeOf(package.output()), 0600);
 }
 
-void TestProofV1Stream::metadataAcrossChunks() {
+void TestProofV1Reader::metadataAcrossChunks() {
     V1SealOptions options;
-    options.description = QString(ProofV1Stream::chunkBytes * 3 / 2, u'd');
+    options.description = QString(ProofV1Reader::chunkBytes * 3 / 2, u'd');
     options.gpsLatitude = QStringLiteral("48.858370");
     options.gpsLongitude = QStringLiteral("2.294481");
-    const QByteArray media = mediaOf(ProofV1Stream::chunkBytes);
+    const QByteArray media = mediaOf(ProofV1Reader::chunkBytes);
     Unlockable package(media, true, options);
     const VerifiedProofMedia verified =
         test::defaultRestorer().unlockToFile(package.output(), password, package.preview);
@@ -126,9 +126,9 @@ void TestProofV1Stream::metadataAcrossChunks() {
     QCOMPARE(test::readFileOrDie(package.output()), media);
 }
 
-void TestProofV1Stream::metadataTooLongToStream() {
+void TestProofV1Reader::longMetadata() {
     V1SealOptions options;
-    options.description = QString(ProofV1Stream::maxStreamedMetadata + 10, u'd');
+    options.description = QString(ProofV1Reader::chunkBytes * 9, u'd');
     const QByteArray media = mediaOf(5000);
     Unlockable package(media, true, options);
     QCOMPARE(test::unlockOutcome([&] {
@@ -143,9 +143,9 @@ void TestProofV1Stream::metadataTooLongToStream() {
     QCOMPARE(test::readFileOrDie(package.output()), media);
 }
 
-void TestProofV1Stream::damagedLastChunkIsPasswordFailure() {
+void TestProofV1Reader::damagedLastChunkIsPasswordFailure() {
     // The envelope and most media decrypt fine; only the tag tells.
-    const QByteArray media = mediaOf(ProofV1Stream::chunkBytes * 2);
+    const QByteArray media = mediaOf(ProofV1Reader::chunkBytes * 2);
     V1SealOptions options;
     options.flipBodyByte = test::sealV1(media).body.size() - 1;
     Unlockable package(media, true, options);
@@ -156,8 +156,8 @@ void TestProofV1Stream::damagedLastChunkIsPasswordFailure() {
     QVERIFY(package.onlyPackageLeft());
 }
 
-void TestProofV1Stream::progressCountsMedia() {
-    const QByteArray media = mediaOf(ProofV1Stream::chunkBytes * 5 / 2);
+void TestProofV1Reader::progressCountsMedia() {
+    const QByteArray media = mediaOf(ProofV1Reader::chunkBytes * 5 / 2);
     Unlockable package(media, true);
     QList<QPair<qint64, qint64>> reports;
     const UnlockControl control([&](qint64 done, qint64 total) { reports.append({done, total}); });
@@ -168,8 +168,8 @@ void TestProofV1Stream::progressCountsMedia() {
         QVERIFY(reports[i].first > reports[i - 1].first);
 }
 
-void TestProofV1Stream::cancelledMidway() {
-    Unlockable package(mediaOf(ProofV1Stream::chunkBytes * 3), true);
+void TestProofV1Reader::cancelledMidway() {
+    Unlockable package(mediaOf(ProofV1Reader::chunkBytes * 3), true);
     UnlockControl *self = nullptr;
     UnlockControl control([&](qint64, qint64) { self->cancel(); });
     self = &control;
@@ -181,7 +181,7 @@ void TestProofV1Stream::cancelledMidway() {
     QVERIFY(package.onlyPackageLeft());
 }
 
-void TestProofV1Stream::fileFailuresComeAfterChecks() {
+void TestProofV1Reader::fileFailuresComeAfterChecks() {
     // The output directory is missing: the unlock still reports what the
     // package is wrong about first, as when the media is written at the end.
     V1SealOptions replaced;
@@ -200,7 +200,7 @@ void TestProofV1Stream::fileFailuresComeAfterChecks() {
              QStringLiteral("file system"));
 }
 
-void TestProofV1Stream::otherHandlersOpenWholeBodies() {
+void TestProofV1Reader::otherHandlersOpenWholeBodies() {
     const QByteArray media = mediaOf(2000);
     Unlockable package(media, true);
     const auto handler = std::make_shared<CountingHandler>();
@@ -209,5 +209,5 @@ void TestProofV1Stream::otherHandlersOpenWholeBodies() {
     QCOMPARE(test::readFileOrDie(package.output()), media);
 }
 
-QTEST_GUILESS_MAIN(TestProofV1Stream)
-#include "tst_proof_v1_stream.moc"
+QTEST_GUILESS_MAIN(TestProofV1Reader)
+#include "tst_proof_v1_reader.moc"
