@@ -133,9 +133,7 @@ private slots:
         }
     }
 
-    // Read from its file, a package whose stored meta is not canonical is refused
-    // as such; rebuilt from a preview of its bytes, the meta becomes canonical and
-    // no longer matches the digest in every chunk, so chunk 0 does not open.
+    // A package whose stored meta is not canonical is refused as such.
     void nonCanonicalMeta() {
         V2SealOptions options = smallChunks();
         options.nonCanonicalMeta = true;
@@ -144,8 +142,7 @@ private slots:
         QTemporaryDir dir;
         const ProofPackagePreview fromFile = previewOf(dir, sealed.bytes, true);
         const ProofPackagePreview fromBytes = previewOf(dir, sealed.bytes, false);
-        // From the file and from the bytes alike: the chunks are checked
-        // against the meta exactly as stored.
+        // From the file and from the bytes alike: the meta is never re-encoded.
         QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromFile); }),
                  QStringLiteral("format: Proof package meta is not canonical."));
         QCOMPARE(test::unlockOutcome([&] { m_restorer.unlock(right, fromBytes); }),
