@@ -5,7 +5,7 @@ import Quorvane.Viewer
 // The app's window: dark theme, the viewer's page on its one route.
 ApplicationWindow {
     id: window
-    required property var home
+    required property ViewerHomeState home
 
     objectName: "appWindow"
     width: 1280

@@ -13,7 +13,7 @@ Item {
         objectName: "bullet"
         x: 6
         width: root.width - 6
-        text: "•  " + root.text
+        text: qsTr("•  ") + root.text
         textStyle: Theme.body(14)
     }
 }

@@ -6,7 +6,7 @@ import Quorvane.Viewer
 // outlined secondary are disabled while busy; a link secondary stays enabled.
 Item {
     id: root
-    required property var home
+    required property ViewerHomeState home
     property string primaryLabel
     property string secondaryLabel
     property bool secondaryIsLink: false

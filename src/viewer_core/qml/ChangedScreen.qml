@@ -7,33 +7,33 @@ ScreenLayout {
     objectName: "changedScreen"
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: "CHANGED"; tint: Theme.changedColor },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: Theme.changedColor },
         Gap { size: 16 },
-        Headline { text: "This copy does not match its Quorvane record."; Accessible.name: "Verdict: " + text },
+        Headline { text: qsTr("This copy does not match its Quorvane record."); Accessible.name: qsTr("Verdict: ") + text },
         Gap { size: 16 },
         Paragraph {
             objectName: "changedLead"
-            text: "The file in this .qvnproof has a different SHA-256 fingerprint than the record. This copy is not byte-for-byte the same as the Quorvaned file."
+            text: qsTr("The file in this .qvnproof has a different SHA-256 fingerprint than the record. This copy is not byte-for-byte the same as the Quorvaned file.")
         },
         Gap { size: 10 },
         Paragraph {
             objectName: "changedTamper"
-            text: "Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record."
+            text: qsTr("Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record.")
         },
         Gap { size: 20 },
         Readout {
             objectName: "readout"
             rows: [
-                { label: "Result", value: "No match" },
-                { label: "Fingerprint", value: "Does not match record" },
-                { label: "What it means", value: "This copy has changed" }
+                { label: qsTr("Result"), value: qsTr("No match") },
+                { label: qsTr("Fingerprint"), value: qsTr("Does not match record") },
+                { label: qsTr("What it means"), value: qsTr("This copy has changed") }
             ]
         },
         Gap { size: 24 },
         Buttons {
             home: screen.home
-            primaryLabel: "Check another file"
-            secondaryLabel: "What “changed” means"
+            primaryLabel: qsTr("Check another file")
+            secondaryLabel: qsTr("What “changed” means")
             primaryName: "checkAnotherButton"
             secondaryName: "changedMeaningButton"
             onPrimaryClicked: screen.home.choosePackage()
@@ -45,7 +45,7 @@ ScreenLayout {
         Ring {
             objectName: "ring"
             lineColor: Theme.changedColor
-            label: "CHANGED"
+            label: qsTr("CHANGED")
             fillColor: "#1F9DB4D8"
             labelColor: Theme.changedColor
             size: 200
@@ -55,19 +55,19 @@ ScreenLayout {
             objectName: "changedMeaningCard"
             dark: true
             visible: screen.home.showChangedMeaning
-            CardTitle { text: "What “changed” means" }
+            CardTitle { text: qsTr("What “changed” means") }
             Gap { size: 8 }
-            CardText { text: "A match means the same bytes. No match means at least one byte is different — a re-export, a crop, an edit, a different version, or another alteration. The Viewer reports the comparison; it does not say who changed the file or why. It also checks that the record is signed by the owner address in the record." }
+            CardText { text: qsTr("A match means the same bytes. No match means at least one byte is different — a re-export, a crop, an edit, a different version, or another alteration. The Viewer reports the comparison; it does not say who changed the file or why. It also checks that the record is signed by the owner address in the record.") }
             Gap { size: 8 }
             CardText {
-                text: "The signature shows the record hasn’t been edited since it was signed. It doesn’t identify who the owner is."
+                text: qsTr("The signature shows the record hasn’t been edited since it was signed. It doesn’t identify who the owner is.")
                 textStyle: Theme.body(13, "#8E98A8")
             }
         },
         Gap { size: 20 },
-        CardText { objectName: "ownRecordLine"; text: "Want a record of your own files going forward?" },
+        CardText { objectName: "ownRecordLine"; text: qsTr("Want a record of your own files going forward?") },
         Gap { size: 4 },
-        CardText { objectName: "ownRecordApps"; size: 12.5; text: "QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"; textStyle: Theme.body(12.5, "#8E98A8") },
+        CardText { objectName: "ownRecordApps"; size: 12.5; text: qsTr("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"); textStyle: Theme.body(12.5, "#8E98A8") },
         Gap { size: 10 },
         Pills {}
     ]

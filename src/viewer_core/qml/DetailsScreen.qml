@@ -25,8 +25,8 @@ ScreenLayout {
         Gap { size: 14 },
         Buttons {
             home: screen.home
-            primaryLabel: "Check another file"
-            secondaryLabel: "Done"
+            primaryLabel: qsTr("Check another file")
+            secondaryLabel: qsTr("Done")
             primaryName: "checkAnotherButton"
             secondaryName: "doneButton"
             onPrimaryClicked: screen.home.choosePackage()

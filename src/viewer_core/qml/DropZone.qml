@@ -6,7 +6,7 @@ import Quorvane.Viewer
 // files. Disabled while busy.
 AbstractButton {
     id: root
-    required property var home
+    required property ViewerHomeState home
 
     objectName: "dropZone"
     width: parent ? parent.width : implicitWidth
@@ -14,9 +14,9 @@ AbstractButton {
     enabled: !home.busy
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    text: "Drop a .qvnproof to check"
+    text: qsTr("Drop a .qvnproof to check")
     Accessible.role: Accessible.Button
-    Accessible.name: "Choose a .qvnproof package to check"
+    Accessible.name: qsTr("Choose a .qvnproof package to check")
     Accessible.description: status.text
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
@@ -53,14 +53,14 @@ AbstractButton {
                 objectName: "dropZoneTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "Drop a .qvnproof to check"
+                text: qsTr("Drop a .qvnproof to check")
                 textStyle: Theme.strong(17)
             }
             StyledText {
                 objectName: "dropZoneSubtitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "Or choose a .qvnproof on your Mac"
+                text: qsTr("Or choose a .qvnproof on your Mac")
                 textStyle: Theme.body(14)
             }
         }

@@ -21,13 +21,13 @@ Rectangle {
         spacing: 2
         StyledText {
             objectName: "footerTitle"
-            text: "Protect what matters. Prove what hasn't changed."
+            text: qsTr("Protect what matters. Prove what hasn't changed.")
             textStyle: Theme.strong(13)
             wrapMode: Text.NoWrap
         }
         StyledText {
             objectName: "footerText"
-            text: "Create Quorvanes with QuorvaneCam (iPhone & Android) or QuorvaneFile for Mac."
+            text: qsTr("Create Quorvanes with QuorvaneCam (iPhone & Android) or QuorvaneFile for Mac.")
             textStyle: Theme.body(12.5)
             wrapMode: Text.NoWrap
         }

@@ -13,7 +13,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 28
         anchors.verticalCenter: parent.verticalCenter
-        text: "General information, not legal advice."
+        text: qsTr("General information, not legal advice.")
         textStyle: Theme.mono(10.5)
         wrapMode: Text.NoWrap
     }
@@ -22,7 +22,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 28
         anchors.verticalCenter: parent.verticalCenter
-        text: "© 2026 Quorvane. All rights reserved."
+        text: qsTr("© 2026 Quorvane. All rights reserved.")
         textStyle: Theme.mono(10.5)
         wrapMode: Text.NoWrap
     }

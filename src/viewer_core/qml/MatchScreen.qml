@@ -7,13 +7,13 @@ ScreenLayout {
     objectName: "matchScreen"
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: "MATCH"; tint: Theme.matchColor },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("MATCH"); tint: Theme.matchColor },
         Gap { size: 16 },
-        Headline { text: "This copy matches its Quorvane record."; Accessible.name: "Verdict: " + text },
+        Headline { text: qsTr("This copy matches its Quorvane record."); Accessible.name: qsTr("Verdict: ") + text },
         Gap { size: 16 },
         Paragraph {
             objectName: "matchLead"
-            text: "The file in this .qvnproof has the same SHA-256 fingerprint as the record. Same fingerprint, same bytes: this copy hasn’t changed since it was Quorvaned. The record is signed by the owner address in the record."
+            text: qsTr("The file in this .qvnproof has the same SHA-256 fingerprint as the record. Same fingerprint, same bytes: this copy hasn’t changed since it was Quorvaned. The record is signed by the owner address in the record.")
         },
         Gap { size: 12 },
         Disclaimer {},
@@ -21,16 +21,16 @@ ScreenLayout {
         Readout {
             objectName: "readout"
             rows: [
-                { label: "Result", value: "Match" },
-                { label: "Fingerprint", value: "SHA-256" },
-                { label: "Record", value: "Signed (owner address in the record)" }
+                { label: qsTr("Result"), value: qsTr("Match") },
+                { label: qsTr("Fingerprint"), value: qsTr("SHA-256") },
+                { label: qsTr("Record"), value: qsTr("Signed (owner address in the record)") }
             ]
         },
         Gap { size: 24 },
         Buttons {
             home: screen.home
-            primaryLabel: "Check another file"
-            secondaryLabel: "Done"
+            primaryLabel: qsTr("Check another file")
+            secondaryLabel: qsTr("Done")
             primaryName: "checkAnotherButton"
             secondaryName: "doneButton"
             onPrimaryClicked: screen.home.choosePackage()
@@ -44,7 +44,7 @@ ScreenLayout {
         Ring {
             objectName: "ring"
             lineColor: Theme.matchColor
-            label: "MATCH"
+            label: qsTr("MATCH")
             fillColor: "#2600D26A"
             labelColor: Theme.matchColor
             size: 200
@@ -52,22 +52,22 @@ ScreenLayout {
         Gap { size: 20 },
         Card {
             objectName: "protectCard"
-            CardTitle { text: "Protect what matters. Prove what hasn't changed." }
+            CardTitle { text: qsTr("Protect what matters. Prove what hasn't changed.") }
             Gap { size: 8 }
-            CardText { text: "You just checked a Quorvane. Next time, create one when the file first matters — on your phone or your Mac." }
+            CardText { text: qsTr("You just checked a Quorvane. Next time, create one when the file first matters — on your phone or your Mac.") }
             Product {
                 home: screen.home
-                label: "QuorvaneCam"
-                text: "photos & video the moment you capture them. Live on the App Store and Google Play, worldwide."
+                label: qsTr("QuorvaneCam")
+                text: qsTr("photos & video the moment you capture them. Live on the App Store and Google Play, worldwide.")
             }
             Product {
                 home: screen.home
-                label: "QuorvaneFile for Mac"
-                text: "Quorvane files already on your computer. Version 0.1.4 · Apple Silicon · signed & notarized."
+                label: qsTr("QuorvaneFile for Mac")
+                text: qsTr("Quorvane files already on your computer. Version 0.1.4 · Apple Silicon · signed & notarized.")
                 isMac: true
             }
             Gap { size: 14 }
-            StyledText { objectName: "tagline"; text: "QuorvaneIt — Preserve. Protect. Prove."; textStyle: Theme.mono(11) }
+            StyledText { objectName: "tagline"; text: qsTr("QuorvaneIt — Preserve. Protect. Prove."); textStyle: Theme.mono(11) }
         }
     ]
 }

@@ -6,7 +6,7 @@ import Quorvane.Viewer
 // video and audio) and the button that saves it. Nothing without verified media.
 Item {
     id: root
-    required property var home
+    required property ViewerHomeState home
     readonly property real maxMediaHeight: 320
 
     objectName: "mediaPanel"
@@ -45,15 +45,15 @@ Item {
             Loader {
                 id: loader
                 width: parent.width
-                sourceComponent: root.home.mediaKind === "image" ? imageView
-                               : root.home.mediaKind === "video" || root.home.mediaKind === "audio" ? playerView
+                sourceComponent: root.home.mediaKind === ViewerHomeState.Image ? imageView
+                               : root.home.mediaKind === ViewerHomeState.Video || root.home.mediaKind === ViewerHomeState.Audio ? playerView
                                : root.home.hasMedia ? noticeView : null
             }
         }
         Gap { size: 16 }
         OutlinedButton {
             objectName: "saveButton"
-            text: "Save verified media"
+            text: qsTr("Save verified media")
             enabled: !root.home.busy
             onClicked: root.home.save()
         }
@@ -80,7 +80,7 @@ Item {
                 cache: false
                 smooth: true
                 Accessible.role: Accessible.Graphic
-                Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : "Verified image"
+                Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : qsTr("Verified image")
             }
         }
     }
@@ -105,7 +105,7 @@ Item {
             // before it loads; the picture shows once it has initialised.
             Loader {
                 id: videoLoader
-                active: root.home.playback.player !== null && root.home.mediaKind === "video"
+                active: root.home.playback.player !== null && root.home.mediaKind === ViewerHomeState.Video
                 visible: root.home.playback.showVideo
                 readonly property real aspect: root.home.playback.videoAspect
                 readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
@@ -116,7 +116,7 @@ Item {
                     objectName: "videoOutput"
                     fillMode: VideoOutput.PreserveAspectFit
                     Accessible.role: Accessible.Animation
-                    Accessible.name: "Verified video"
+                    Accessible.name: qsTr("Verified video")
                     function attach() {
                         const player = root.home.playback.player
                         if (player && player.videoOutput !== video)
@@ -132,14 +132,14 @@ Item {
             StyledText {
                 objectName: "playingAudio"
                 visible: root.home.playback.showPlayingAudio
-                text: "Playing audio."
+                text: qsTr("Playing audio.")
                 textStyle: Theme.monoSm(Theme.confirmedColor)
             }
             Gap { size: 8 }
             PrimaryButton {
                 id: playButton
                 objectName: "playButton"
-                text: "Play"
+                text: qsTr("Play")
                 onClicked: root.home.play()
             }
         }

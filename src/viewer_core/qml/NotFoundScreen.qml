@@ -7,18 +7,18 @@ ScreenLayout {
     objectName: "notFoundScreen"
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: "NOT FOUND"; tint: Theme.notFoundColor; hollow: true },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("NOT FOUND"); tint: Theme.notFoundColor; hollow: true },
         Gap { size: 16 },
-        Headline { text: "No Quorvane record found for this .qvnproof."; Accessible.name: "Verdict: " + text },
+        Headline { text: qsTr("No Quorvane record found for this .qvnproof."); Accessible.name: qsTr("Verdict: ") + text },
         Gap { size: 16 },
         Paragraph {
             objectName: "notFoundLead"
-            text: "We couldn’t find a Quorvane record for this package. That usually means it isn’t a valid .qvnproof, the record isn’t available here, or you’re checking a different package than the one that was Quorvaned."
+            text: qsTr("We couldn’t find a Quorvane record for this package. That usually means it isn’t a valid .qvnproof, the record isn’t available here, or you’re checking a different package than the one that was Quorvaned.")
         },
         Gap { size: 10 },
-        Bullet { text: "This isn’t a valid .qvnproof package." },
-        Bullet { text: "You’re checking a different package than the one that was Quorvaned." },
-        Bullet { text: "The Quorvane record isn’t available in this check." },
+        Bullet { text: qsTr("This isn’t a valid .qvnproof package.") },
+        Bullet { text: qsTr("You’re checking a different package than the one that was Quorvaned.") },
+        Bullet { text: qsTr("The Quorvane record isn’t available in this check.") },
         Gap { size: 16 },
         Item {
             objectName: "notFoundQuote"
@@ -31,15 +31,15 @@ ScreenLayout {
                 x: 14
                 y: 4
                 width: parent.width - 14
-                text: "Not found doesn’t mean the file was altered."
+                text: qsTr("Not found doesn’t mean the file was altered.")
                 textStyle: Theme.strong(14)
             }
         },
         Gap { size: 24 },
         Buttons {
             home: screen.home
-            primaryLabel: "Check another file"
-            secondaryLabel: "How to Quorvane a file"
+            primaryLabel: qsTr("Check another file")
+            secondaryLabel: qsTr("How to Quorvane a file")
             primaryName: "checkAnotherButton"
             secondaryName: "howToCreateButton"
             onPrimaryClicked: screen.home.choosePackage()
@@ -51,7 +51,7 @@ ScreenLayout {
         Ring {
             objectName: "ring"
             lineColor: Theme.notFoundColor
-            label: "NOT FOUND"
+            label: qsTr("NOT FOUND")
             fillColor: "transparent"
             labelColor: Theme.notFoundColor
             size: 170
@@ -60,22 +60,22 @@ ScreenLayout {
         Card {
             objectName: "howToCreateCard"
             visible: screen.home.showHowToCreate
-            CardTitle { text: "How to Quorvane a file" }
+            CardTitle { text: qsTr("How to Quorvane a file") }
             Gap { size: 8 }
-            CardText { text: "Quorvane a file when it first matters. You’ll get a .qvnproof package: fingerprint plus a record signed by the owner address. Later, drop that package into this Viewer to see whether it still matches." }
+            CardText { text: qsTr("Quorvane a file when it first matters. You’ll get a .qvnproof package: fingerprint plus a record signed by the owner address. Later, drop that package into this Viewer to see whether it still matches.") }
             Product {
                 home: screen.home
-                label: "On your phone:"
-                text: "QuorvaneCam — iOS & Android, live worldwide. Quorvane photos and video as you capture them. Kept in your Archive."
+                label: qsTr("On your phone:")
+                text: qsTr("QuorvaneCam — iOS & Android, live worldwide. Quorvane photos and video as you capture them. Kept in your Archive.")
             }
             Product {
                 home: screen.home
-                label: "On your Mac:"
-                text: "QuorvaneFile 0.1.4 — Apple Silicon, signed & notarized. Quorvane contracts, PDFs, photos, audio, video, and other files already on your computer."
+                label: qsTr("On your Mac:")
+                text: qsTr("QuorvaneFile 0.1.4 — Apple Silicon, signed & notarized. Quorvane contracts, PDFs, photos, audio, video, and other files already on your computer.")
                 isMac: true
             }
             Gap { size: 14 }
-            StyledText { objectName: "tagline"; text: "QuorvaneIt — Preserve. Protect. Prove."; textStyle: Theme.mono(11) }
+            StyledText { objectName: "tagline"; text: qsTr("QuorvaneIt — Preserve. Protect. Prove."); textStyle: Theme.mono(11) }
         }
     ]
 }

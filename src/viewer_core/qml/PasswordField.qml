@@ -7,13 +7,13 @@ import Quorvane.Viewer
 // password can be typed straight after a package opens.
 Column {
     id: root
-    required property var home
+    required property ViewerHomeState home
     width: parent ? parent.width : implicitWidth
     spacing: 6
 
     StyledText {
         objectName: "passwordLabel"
-        text: "Password or unlock key"
+        text: qsTr("Password or unlock key")
         textStyle: Theme.mono(11)
         Accessible.ignored: true
     }
@@ -43,7 +43,7 @@ Column {
         activeFocusOnTab: true
         Component.onCompleted: forceActiveFocus()
         Accessible.role: Accessible.EditableText
-        Accessible.name: "Password or unlock key"
+        Accessible.name: qsTr("Password or unlock key")
         background: Rectangle {
             radius: 8
             color: "#0C1118"

@@ -17,8 +17,8 @@ Item {
         id: flow
         width: root.width
         spacing: 8
-        Pill { id: appStore; visible: root.store; text: "App Store" }
-        Pill { id: googlePlay; visible: root.store; text: "Google Play" }
-        Pill { id: macDownload; visible: root.mac; text: "Mac download · Coming Soon"; soon: true }
+        Pill { id: appStore; visible: root.store; text: qsTr("App Store") }
+        Pill { id: googlePlay; visible: root.store; text: qsTr("Google Play") }
+        Pill { id: macDownload; visible: root.mac; text: qsTr("Mac download · Coming Soon"); soon: true }
     }
 }

@@ -4,7 +4,7 @@ import Quorvane.Viewer
 // One product: a hairline, a line of label and text, and its store labels.
 Column {
     id: root
-    required property var home
+    required property ViewerHomeState home
     property string label
     property string text
     property bool isMac: false

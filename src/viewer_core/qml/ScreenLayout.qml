@@ -5,7 +5,7 @@ import Quorvane.Viewer
 // 40) from 980 wide on, else stacked (gap 28, margins 28 and 40).
 Item {
     id: root
-    required property var home
+    required property ViewerHomeState home
     property alias leftContent: leftColumn.data
     property alias rightContent: rightColumn.data
 

@@ -4,7 +4,7 @@ import Quorvane.Viewer
 // The bar at the top: shield, title and the two buttons that open the chooser.
 Rectangle {
     id: root
-    required property var home
+    required property ViewerHomeState home
 
     objectName: "toolbar"
     implicitHeight: 52
@@ -28,7 +28,7 @@ Rectangle {
         }
         StyledText {
             objectName: "toolbarTitle"
-            text: "QuorvaneFile Viewer"
+            text: qsTr("QuorvaneFile Viewer")
             textStyle: Theme.bodyMd(Theme.neutralColor)
             wrapMode: Text.NoWrap
             lineHeightMode: Text.ProportionalHeight
@@ -44,13 +44,13 @@ Rectangle {
         spacing: 10
         ToolButton {
             objectName: "toolCheckQuorvane"
-            text: "Check a Quorvane"
+            text: qsTr("Check a Quorvane")
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
         }
         ToolButton {
             objectName: "toolChoosePackage"
-            text: "Choose .qvnproof…"
+            text: qsTr("Choose .qvnproof…")
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
         }

@@ -8,9 +8,9 @@ ScreenLayout {
     objectName: "unlockScreen"
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: "FREE VIEWER"; tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
-        Headline { text: "Check a Quorvane" },
+        Headline { text: qsTr("Check a Quorvane") },
         Gap { size: 14 },
         StyledText {
             objectName: "fingerprint"
@@ -18,7 +18,7 @@ ScreenLayout {
             text: screen.home.fingerprint
             textStyle: Theme.mono(12)
             wrapMode: Text.WrapAnywhere
-            Accessible.name: "Fingerprint " + text
+            Accessible.name: qsTr("Fingerprint ") + text
         },
         Gap { size: 10; visible: slowNotice.visible },
         StyledText {
@@ -56,7 +56,7 @@ ScreenLayout {
                         from: 0
                         to: 1
                         value: screen.home.progress
-                        Accessible.name: "Unlock progress"
+                        Accessible.name: qsTr("Unlock progress")
                         background: Rectangle { implicitHeight: 3; color: Theme.withAlpha("white", 0.12); radius: 1.5 }
                         contentItem: Item {
                             implicitHeight: 3
@@ -72,7 +72,7 @@ ScreenLayout {
                 OutlinedButton {
                     objectName: "cancelUnlockButton"
                     visible: screen.home.cancelVisible
-                    text: "Cancel"
+                    text: qsTr("Cancel")
                     onClicked: screen.home.cancelUnlock()
                 }
             }

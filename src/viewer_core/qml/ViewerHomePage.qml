@@ -6,12 +6,22 @@ import Quorvane.Viewer
 // footer strip on the welcome screen and the legal line on every screen.
 Rectangle {
     id: page
-    required property var home
+    required property ViewerHomeState home
 
     objectName: "viewerHomePage"
     color: Theme.background
 
-    readonly property var screens: [welcome, unlock, match, changed, notFound, details]
+    function screenComponent(screen) {
+        switch (screen) {
+        case ViewerHomeState.Welcome: return welcome
+        case ViewerHomeState.Unlock: return unlock
+        case ViewerHomeState.Match: return match
+        case ViewerHomeState.Changed: return changed
+        case ViewerHomeState.NotFound: return notFound
+        case ViewerHomeState.Details: return details
+        }
+        return welcome
+    }
 
     Toolbar {
         id: toolbar
@@ -39,7 +49,7 @@ Rectangle {
             id: content
             objectName: "screenContent"
             width: pageScroll.width
-            sourceComponent: page.screens[page.home.screen]
+            sourceComponent: page.screenComponent(page.home.screen)
         }
 
         // Keeps the control that has keyboard focus in view.
@@ -77,7 +87,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         FooterStrip {
             width: parent.width
-            visible: page.home.screen === 0
+            visible: page.home.screen === ViewerHomeState.Welcome
         }
         LegalFooter { width: parent.width }
     }

@@ -7,33 +7,33 @@ ScreenLayout {
     objectName: "welcomeScreen"
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: "FREE VIEWER"; tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
-        Headline { text: "What if the file everyone trusts isn't the original?" },
+        Headline { text: qsTr("What if the file everyone trusts isn't the original?") },
         Gap { size: 16 },
-        Paragraph { objectName: "welcomeLead"; text: "Months later, check a copy against its Quorvane record." },
+        Paragraph { objectName: "welcomeLead"; text: qsTr("Months later, check a copy against its Quorvane record.") },
         Gap { size: 10 },
         StyledText {
             objectName: "welcomeMatchLine"
             width: parent.width
             textFormat: Text.RichText
             textStyle: Theme.body(14.5)
-            text: Theme.span("Match:", Theme.strong(14.5)) + Theme.span(" same file. ", Theme.body(14.5))
-                  + Theme.span("No match:", Theme.strong(14.5)) + Theme.span(" it changed.", Theme.body(14.5))
-            Accessible.name: "Match: same file. No match: it changed."
+            text: Theme.span(qsTr("Match:"), Theme.strong(14.5)) + Theme.span(qsTr(" same file. "), Theme.body(14.5))
+                  + Theme.span(qsTr("No match:"), Theme.strong(14.5)) + Theme.span(qsTr(" it changed."), Theme.body(14.5))
+            Accessible.name: qsTr("Match: same file. No match: it changed.")
         },
         Gap { size: 10 },
         Paragraph {
             objectName: "welcomeAbout"
-            text: "QuorvaneFile Viewer opens a .qvnproof package and checks it: SHA-256 fingerprint match, plus that the record is signed by the owner address in the record. It does not change your files."
+            text: qsTr("QuorvaneFile Viewer opens a .qvnproof package and checks it: SHA-256 fingerprint match, plus that the record is signed by the owner address in the record. It does not change your files.")
         },
         Gap { size: 12 },
         Disclaimer {},
         Gap { size: 24 },
         Buttons {
             home: screen.home
-            primaryLabel: "Check a Quorvane"
-            secondaryLabel: "How checking works"
+            primaryLabel: qsTr("Check a Quorvane")
+            secondaryLabel: qsTr("How checking works")
             secondaryIsLink: true
             primaryName: "checkQuorvaneButton"
             secondaryName: "howCheckingWorksLink"
@@ -52,16 +52,16 @@ ScreenLayout {
             StyledText {
                 objectName: "cardTitle"
                 width: parent.width
-                text: "How checking works".toUpperCase()
+                text: qsTr("How checking works").toUpperCase()
                 textStyle: Theme.mono(11)
                 Accessible.role: Accessible.Heading
             }
             Gap { size: 12 }
-            CardText { text: "1. You Quorvane a file when it matters — fingerprint + a record signed by the owner address." }
+            CardText { text: qsTr("1. You Quorvane a file when it matters — fingerprint + a record signed by the owner address.") }
             Gap { size: 8 }
-            CardText { text: "2. You keep the .qvnproof package with the file. Copies travel. Edits happen." }
+            CardText { text: qsTr("2. You keep the .qvnproof package with the file. Copies travel. Edits happen.") }
             Gap { size: 8 }
-            CardText { text: "3. Later, drop the .qvnproof here. Same fingerprint = same bytes. Different fingerprint = it changed." }
+            CardText { text: qsTr("3. Later, drop the .qvnproof here. Same fingerprint = same bytes. Different fingerprint = it changed.") }
         }
     ]
 }

@@ -6,8 +6,10 @@
 
 #include <QDebug>
 #include <QImageReader>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSize>
 #include <QUrl>
 
@@ -176,19 +178,19 @@ QString ViewerHomeState::mediaDescription() const {
     return media ? displaySafeText(media->description, true) : QString();
 }
 
-QString ViewerHomeState::mediaKindFor(const QString &mime) {
+ViewerHomeState::MediaKind ViewerHomeState::mediaKindFor(const QString &mime) {
     if (mime.startsWith(QLatin1String("image/")))
-        return QStringLiteral("image");
+        return MediaKind::Image;
     if (mime.startsWith(QLatin1String("video/")))
-        return QStringLiteral("video");
+        return MediaKind::Video;
     if (mime.startsWith(QLatin1String("audio/")))
-        return QStringLiteral("audio");
-    return QStringLiteral("other");
+        return MediaKind::Audio;
+    return MediaKind::Other;
 }
 
-QString ViewerHomeState::mediaKind() const {
+ViewerHomeState::MediaKind ViewerHomeState::mediaKind() const {
     const auto &media = m_session->verifiedMedia();
-    return media ? mediaKindFor(media->preview.mime) : QString();
+    return media ? mediaKindFor(media->preview.mime) : MediaKind::None;
 }
 
 QString ViewerHomeState::mediaSource() const {
@@ -206,7 +208,7 @@ QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide) {
 
 QSize ViewerHomeState::imageDecodeSize() const {
     const auto &media = m_session->verifiedMedia();
-    if (!media || mediaKindFor(media->preview.mime) != QLatin1String("image"))
+    if (!media || mediaKindFor(media->preview.mime) != MediaKind::Image)
         return {};
     if (!m_imageSizeCache || m_imageSizeCache->first != media->path)
         m_imageSizeCache.emplace(media->path, boundedDecodeSize(QImageReader(media->path).size()));
@@ -240,10 +242,10 @@ void ViewerHomeState::play() {
     const auto &media = m_session->verifiedMedia();
     if (!media)
         return;
-    const QString kind = mediaKindFor(media->preview.mime);
-    if (kind == QLatin1String("video"))
+    const MediaKind kind = mediaKindFor(media->preview.mime);
+    if (kind == MediaKind::Video)
         m_playback->play(media->path, PlaybackController::Track::video);
-    else if (kind == QLatin1String("audio"))
+    else if (kind == MediaKind::Audio)
         m_playback->play(media->path, PlaybackController::Track::audio);
 }
 
@@ -281,7 +283,7 @@ QCoro::Task<> ViewerHomeState::_unlock() {
             return;
         --self->m_unlocksRunning;
         if (self->m_attached)
-            emit self->rebuilt();
+            self->_announceChanges();
     });
     co_await m_session->unlock(m_passwordField->text());
 }
@@ -332,7 +334,47 @@ void ViewerHomeState::_rebuild() {
     if (m_lastScreen && *m_lastScreen != next)
         emit scrollToTop();
     m_lastScreen = next;
+    _announceChanges();
+}
+
+// Emits the signal of every property whose value differs from the one last
+// announced, then `rebuilt`.
+void ViewerHomeState::_announceChanges() {
+    const QMetaObject *meta = metaObject();
+    QSet<int> signalled;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.isConstant())
+            continue;
+        const QVariant value = property.read(this);
+        const auto known = m_announced.constFind(i);
+        if (known != m_announced.cend() && *known == value)
+            continue;
+        m_announced.insert(i, value);
+        if (!signalled.contains(property.notifySignalIndex())) {
+            signalled.insert(property.notifySignalIndex());
+            property.notifySignal().invoke(this, Qt::DirectConnection);
+        }
+    }
     emit rebuilt();
+}
+
+ViewerHomeState::Screen ViewerHomeState::screenFor(ViewerScreen screen) {
+    switch (screen) {
+    case ViewerScreen::welcome:
+        return Screen::Welcome;
+    case ViewerScreen::unlock:
+        return Screen::Unlock;
+    case ViewerScreen::match:
+        return Screen::Match;
+    case ViewerScreen::changed:
+        return Screen::Changed;
+    case ViewerScreen::notFound:
+        return Screen::NotFound;
+    case ViewerScreen::details:
+        return Screen::Details;
+    }
+    return Screen::Welcome;
 }
 
 } // namespace qvn

@@ -7,9 +7,11 @@
 #include "viewer/viewer_screen.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,42 +40,50 @@ private:
 };
 
 // The state of the screen: everything the views show is read from here and
-// recomputed from the session on every rebuild. Views bind to the properties
-// and re-read them on `rebuilt`; they decide nothing themselves.
+// recomputed from the session on every rebuild, which announces each property
+// that changed by its own signal. Views bind to the properties; they decide
+// nothing themselves.
 class ViewerHomeState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ViewerHomeState)
     QML_UNCREATABLE("Made by ViewerHome")
 
-    Q_PROPERTY(int screen READ screenIndex NOTIFY rebuilt)
-    Q_PROPERTY(QString screenName READ screenName NOTIFY rebuilt)
-    Q_PROPERTY(bool busy READ busy NOTIFY rebuilt)
-    Q_PROPERTY(QString fingerprint READ fingerprint NOTIFY rebuilt)
-    Q_PROPERTY(QString unlockLabel READ unlockLabel NOTIFY rebuilt)
-    Q_PROPERTY(QString dropZoneStatus READ dropZoneStatus NOTIFY rebuilt)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY rebuilt)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY rebuilt)
-    Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY rebuilt)
-    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY rebuilt)
-    Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY rebuilt)
+    Q_PROPERTY(Screen screen READ viewScreen NOTIFY screenChanged)
+    Q_PROPERTY(QString screenName READ screenName NOTIFY screenChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString fingerprint READ fingerprint NOTIFY fingerprintChanged)
+    Q_PROPERTY(QString unlockLabel READ unlockLabel NOTIFY unlockLabelChanged)
+    Q_PROPERTY(QString dropZoneStatus READ dropZoneStatus NOTIFY dropZoneStatusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
+    Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY slowUnlockNoticeChanged)
+    Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY cancelVisibleChanged)
+    Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressVisibleChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(QVariantList visibleChecks READ visibleChecks NOTIFY rebuilt)
+    Q_PROPERTY(QVariantList visibleChecks READ visibleChecks NOTIFY visibleChecksChanged)
     Q_PROPERTY(QString detailsEyebrow READ detailsEyebrow CONSTANT)
-    Q_PROPERTY(bool showHowChecking READ showHowChecking NOTIFY rebuilt)
-    Q_PROPERTY(bool showChangedMeaning READ showChangedMeaning NOTIFY rebuilt)
-    Q_PROPERTY(bool showHowToCreate READ showHowToCreate NOTIFY rebuilt)
+    Q_PROPERTY(bool showHowChecking READ showHowChecking NOTIFY showHowCheckingChanged)
+    Q_PROPERTY(bool showChangedMeaning READ showChangedMeaning NOTIFY showChangedMeaningChanged)
+    Q_PROPERTY(bool showHowToCreate READ showHowToCreate NOTIFY showHowToCreateChanged)
     Q_PROPERTY(qvn::TextEditingState *passwordField READ passwordField CONSTANT)
-    Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY rebuilt)
-    Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY rebuilt)
-    Q_PROPERTY(QString mediaDescription READ mediaDescription NOTIFY rebuilt)
-    Q_PROPERTY(QString mediaKind READ mediaKind NOTIFY rebuilt)
-    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY rebuilt)
+    Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY mediaChanged)
+    Q_PROPERTY(QString mediaTitle READ mediaTitle NOTIFY mediaChanged)
+    Q_PROPERTY(QString mediaDescription READ mediaDescription NOTIFY mediaChanged)
+    Q_PROPERTY(MediaKind mediaKind READ mediaKind NOTIFY mediaChanged)
+    Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY mediaChanged)
     Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
-    Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY rebuilt)
+    Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY mediaChanged)
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
 
 public:
+    // The screens as the views know them: ViewerScreen in QML's spelling.
+    enum class Screen { Welcome, Unlock, Match, Changed, NotFound, Details };
+    Q_ENUM(Screen)
+    // What the media panel shows the verified media with.
+    enum class MediaKind { None, Image, Video, Audio, Other };
+    Q_ENUM(MediaKind)
+
     // Iteration counts above this make the unlock screen warn of a slow unlock.
     static constexpr qint64 slowUnlockIterations = 10'000'000;
     // Media longer than this shows a progress bar while it unlocks.
@@ -97,7 +107,8 @@ public:
     std::optional<ViewerScreen> lastScreen() const { return m_lastScreen; }
     PlaybackController *playback() const { return m_playback; }
 
-    int screenIndex() const { return int(screen()); }
+    Screen viewScreen() const { return screenFor(screen()); }
+    static Screen screenFor(ViewerScreen screen);
     QString screenName() const { return toString(screen()); }
     bool busy() const;
     QString fingerprint() const;
@@ -118,7 +129,7 @@ public:
     bool hasMedia() const;
     QString mediaTitle() const;
     QString mediaDescription() const;
-    QString mediaKind() const;
+    MediaKind mediaKind() const;
     QString mediaSource() const;
     QString unsupportedMediaText() const;
     int maxImageSide() const { return maxImageDecodeSide; }
@@ -131,8 +142,8 @@ public:
     Q_INVOKABLE static bool isWide(qreal width) { return width >= wideLayoutMinWidth; }
     // How a product label is joined to its text.
     Q_INVOKABLE static QString productJoiner(const QString &label);
-    // "image", "video", "audio" or "other", on the type's leading characters.
-    static QString mediaKindFor(const QString &mime);
+    // Image, video, audio or other, on the type's leading characters.
+    static MediaKind mediaKindFor(const QString &mime);
 
     // The actions the controls run. Each starts its operation and returns;
     // a failure the session lets through is reported on the debug output.
@@ -147,8 +158,22 @@ public:
     Q_INVOKABLE void toggleHowToCreate();
 
 signals:
-    // The screen was rebuilt: every property may have changed.
+    // The screen was recomputed (after the property signals of what changed).
     void rebuilt();
+    void screenChanged();
+    void busyChanged();
+    void fingerprintChanged();
+    void unlockLabelChanged();
+    void dropZoneStatusChanged();
+    void errorTextChanged();
+    void slowUnlockNoticeChanged();
+    void cancelVisibleChanged();
+    void progressVisibleChanged();
+    void visibleChecksChanged();
+    void showHowCheckingChanged();
+    void showChangedMeaningChanged();
+    void showHowToCreateChanged();
+    void mediaChanged();
     // The screen content changed: the page list goes back to offset 0 at once.
     void scrollToTop();
     void progressChanged();
@@ -161,6 +186,7 @@ private:
     QCoro::Task<> _done();
     void _onSession();
     void _rebuild();
+    void _announceChanges();
     QCoro::Task<> _openPendingPath();
     void _runDetached(QCoro::Task<> task, const char *action);
     void _onProgress();
@@ -178,6 +204,7 @@ private:
     int m_unlocksRunning = 0;
     qreal m_progress = 0;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
+    QHash<int, QVariant> m_announced; // property index -> value last announced
 };
 
 } // namespace qvn

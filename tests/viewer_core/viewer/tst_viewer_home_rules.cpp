@@ -63,29 +63,22 @@ void TestViewerHomeRules::checkLineText() {
 }
 
 void TestViewerHomeRules::mediaKind_data() {
+    using Kind = ViewerHomeState::MediaKind;
     QTest::addColumn<QString>("mime");
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("image/png") << "image/png"
-                               << "image";
-    QTest::newRow("video/mp4") << "video/mp4"
-                               << "video";
-    QTest::newRow("audio/mpeg") << "audio/mpeg"
-                                << "audio";
-    QTest::newRow("application/pdf") << "application/pdf"
-                                     << "other";
-    QTest::newRow("case-sensitive") << "Video/mp4"
-                                    << "other";
-    QTest::newRow("leading characters only") << "x-video/mp4"
-                                             << "other";
-    QTest::newRow("empty") << ""
-                           << "other";
-    QTest::newRow("bare prefix") << "image/"
-                                 << "image";
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("image/png") << "image/png" << Kind::Image;
+    QTest::newRow("video/mp4") << "video/mp4" << Kind::Video;
+    QTest::newRow("audio/mpeg") << "audio/mpeg" << Kind::Audio;
+    QTest::newRow("application/pdf") << "application/pdf" << Kind::Other;
+    QTest::newRow("case-sensitive") << "Video/mp4" << Kind::Other;
+    QTest::newRow("leading characters only") << "x-video/mp4" << Kind::Other;
+    QTest::newRow("empty") << "" << Kind::Other;
+    QTest::newRow("bare prefix") << "image/" << Kind::Image;
 }
 
 void TestViewerHomeRules::mediaKind() {
     QFETCH(QString, mime);
-    QFETCH(QString, kind);
+    QFETCH(ViewerHomeState::MediaKind, kind);
     QCOMPARE(ViewerHomeState::mediaKindFor(mime), kind);
 }
 
