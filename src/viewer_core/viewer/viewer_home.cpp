@@ -19,8 +19,6 @@ namespace qvn {
 
 namespace {
 
-const QString checkingText = QStringLiteral("Checking against its Quorvane record…");
-
 // The top-level report of a failure that ends a user action.
 QCoro::Task<> reportFailures(QCoro::Task<> task, QString action) {
     try {
@@ -39,6 +37,10 @@ ViewerHome::ViewerHome(ViewerSession &session, ViewerFileActions files)
 
 std::unique_ptr<ViewerHomeState> ViewerHome::createState() const {
     return std::make_unique<ViewerHomeState>(*m_session, m_files);
+}
+
+QString ViewerHomeState::checkingText() {
+    return tr("Checking against its Quorvane record…");
 }
 
 ViewerHomeState::ViewerHomeState(ViewerSession &session, ViewerFileActions files, QObject *parent)
@@ -103,11 +105,11 @@ QString ViewerHomeState::fingerprint() const {
 }
 
 QString ViewerHomeState::unlockLabel() const {
-    return busy() ? checkingText : QStringLiteral("Unlock");
+    return busy() ? checkingText() : tr("Unlock");
 }
 
 QString ViewerHomeState::dropZoneStatus() const {
-    return busy() ? checkingText : QStringLiteral("SHA-256 · READY");
+    return busy() ? checkingText() : tr("SHA-256 · READY");
 }
 
 QString ViewerHomeState::errorText() const {
@@ -122,7 +124,7 @@ bool ViewerHomeState::hasError() const {
 QString ViewerHomeState::slowUnlockNotice() const {
     const auto &preview = m_session->preview();
     if (preview && preview->container.meta().kdf.iterations > slowUnlockIterations)
-        return QStringLiteral("This package asks for an unusually slow unlock.");
+        return tr("This package asks for an unusually slow unlock.");
     return {};
 }
 
@@ -155,7 +157,7 @@ QVariantList ViewerHomeState::visibleChecks() const {
 }
 
 QString ViewerHomeState::detailsEyebrow() const {
-    return checkingText.toUpper();
+    return checkingText().toUpper();
 }
 
 QString ViewerHomeState::productJoiner(const QString &label) {
@@ -216,8 +218,8 @@ QSize ViewerHomeState::imageDecodeSize() const {
 }
 
 QString ViewerHomeState::unsupportedMediaText() const {
-    return QStringLiteral("This viewer does not play this file type. Save the verified media to "
-                          "open it in another app.");
+    return tr("This viewer does not play this file type. Save the verified media to "
+              "open it in another app.");
 }
 
 // ---- actions --------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
     // maxImageDecodeSide on the long side. Read from the file's header only.
     QSize imageDecodeSize() const;
     static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
+    // The label and status while an operation runs.
+    static QString checkingText();
 
     // The column rule: two columns from 980 logical pixels on.
     Q_INVOKABLE static bool isWide(qreal width) { return width >= wideLayoutMinWidth; }
