@@ -47,6 +47,23 @@ QString sealedV1Package(const QTemporaryDir &dir, const QByteArray &media) {
     return writeFile(dir, QStringLiteral("sealed.qvnproof"), sealV1(media, options).bytes);
 }
 
+// A version-1 package whose signed record stores its capture time without a
+// zone; the owner signed the manifest over the UTC reading of that time.
+QString zoneLessCaptureTimePackage(const QTemporaryDir &dir, const QByteArray &media) {
+    V1SealOptions options;
+    QJsonObject record = signedProofRecord(
+        SignedRecordFields{.mediaSha256 = QString::fromLatin1(
+                               QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
+                           .mediaLength = media.size(),
+                           .mime = options.mime,
+                           .capturedAt = QStringLiteral("2024-03-05T07:08:09Z")});
+    QJsonObject manifest = record.value(QStringLiteral("manifest")).toObject();
+    manifest.insert(QStringLiteral("captured_at"), QStringLiteral("2024-03-05T07:08:09"));
+    record.insert(QStringLiteral("manifest"), manifest);
+    options.proof = record;
+    return writeFile(dir, QStringLiteral("zoneless.qvnproof"), sealV1(media, options).bytes);
+}
+
 QProcessEnvironment withTempDir(const QString &path) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), path);
@@ -80,6 +97,8 @@ private slots:
     void saveIsRefusedWhenNothingVerified();
     void leavesNoPrivateFilesBehind();
     void interruptCancelsTheUnlock();
+    void zoneLessCaptureTimeIsUtc_data();
+    void zoneLessCaptureTimeIsUtc();
 };
 
 void TestQvnproofVerify::goldenPackages_data() {
@@ -241,6 +260,28 @@ void TestQvnproofVerify::interruptCancelsTheUnlock() {
     QCOMPARE(run.exitCode, 130);
     QVERIFY(run.out.isEmpty());
     QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestQvnproofVerify::zoneLessCaptureTimeIsUtc_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::newRow("UTC") << QStringLiteral("UTC");
+    QTest::newRow("Tokyo") << QStringLiteral("Asia/Tokyo");
+    QTest::newRow("New York") << QStringLiteral("America/New_York");
+}
+
+// The same package gives the same verdict wherever it is checked.
+void TestQvnproofVerify::zoneLessCaptureTimeIsUtc() {
+    QFETCH(QString, zone);
+    QTemporaryDir dir;
+    const QString package = zoneLessCaptureTimePackage(dir, QByteArray(300, 'z'));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TZ"), zone);
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
+                                    QStringLiteral("--password-stdin"), package},
+                                   V1SealOptions().password.toUtf8() + '\n', environment);
+    QVERIFY2(!run.crashed, run.err.constData());
+    QCOMPARE(run.json().value(QStringLiteral("screen")).toString(), QStringLiteral("match"));
+    QCOMPARE(run.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestQvnproofVerify)

@@ -179,9 +179,10 @@ QDateTime parseCapturedAt(const QString &text) {
     // QDate and QTime refuse out-of-range fields (month 13, 30 February, hour 25, second 60).
     if (!date.isValid() || !time.isValid())
         failCapturedAt(text);
-    const std::optional<int> offset = zoneOffsetSeconds(match, text);
-    const QDateTime result = offset ? QDateTime(date, time, Qt::UTC).addSecs(-*offset)
-                                    : QDateTime(date, time, Qt::LocalTime).toUTC();
+    // A time without a zone is read as UTC: read in the viewer's own zone, the
+    // signed manifest of one package would hash differently from place to place.
+    const QDateTime result =
+        QDateTime(date, time, Qt::UTC).addSecs(-zoneOffsetSeconds(match, text).value_or(0));
     if (!result.isValid())
         failCapturedAt(text);
     return result;

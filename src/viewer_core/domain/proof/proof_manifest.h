@@ -61,7 +61,7 @@ QString defaultContractAddress();
 QString normalizeHex64(const QString &text);
 
 // ISO 8601 capture time (date, optional "T" or space and time with optional
-// seconds and fraction, optional "Z" or numeric offset; no zone means local time)
+// seconds and fraction, optional "Z" or numeric offset; no zone means UTC)
 // converted to UTC. Anything else raises FormatError.
 QDateTime parseCapturedAt(const QString &text);
 

@@ -89,11 +89,10 @@ private slots:
         QCOMPARE(formatCapturedAtUtc(parsed), utc);
     }
 
-    void capturedAtWithoutZoneIsLocalTime() {
-        const QDateTime local(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::LocalTime);
-        QCOMPARE(parseCapturedAt("2024-03-05T07:08:09"), local.toUTC());
-        QCOMPARE(parseCapturedAt("2024-03-05"),
-                 QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime).toUTC());
+    void capturedAtWithoutZoneIsUtc() {
+        QCOMPARE(parseCapturedAt("2024-03-05T07:08:09"),
+                 QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC));
+        QCOMPARE(parseCapturedAt("2024-03-05"), QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC));
     }
 
     void rejectsMalformedCapturedAt_data() {
