@@ -22,11 +22,13 @@ using namespace session_work;
 namespace {
 
 // The File and Signature lines of a successful unlock, then the Public record line.
-QList<ProofCheckResult> unlockedLines(const ProofPackagePreview &preview) {
+// The File line judges the fingerprint of the media actually decrypted.
+QList<ProofCheckResult> unlockedLines(const VerifiedProofMedia &media) {
+    const ProofPackagePreview &preview = media.preview;
     std::optional<QString> signedFingerprint;
     if (preview.record)
         signedFingerprint = preview.record->manifest.media_sha256;
-    return {ProofChecks::file(preview.fingerprint, preview.fingerprint, signedFingerprint),
+    return {ProofChecks::file(media.mediaSha256, preview.fingerprint, signedFingerprint),
             ProofChecks::signature(preview.record), ProofCheckLines::publicRecord()};
 }
 
@@ -138,7 +140,7 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
                                         const std::optional<QString> &errorBefore) {
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
-        session.m_checks = unlockedLines(preview);
+        session.m_checks = unlockedLines(*outcome.media);
         return;
     }
     if (!outcome.shown)

@@ -42,7 +42,8 @@ struct UnlockedProofPackage {
     std::optional<QString> gpsLongitude;
 };
 
-// An unlock to a file: `path` holds exactly the verified media.
+// An unlock to a file: `path` holds exactly the verified media, and
+// `mediaSha256` is the fingerprint computed over it as it was decrypted.
 struct VerifiedProofMedia {
     ProofPackagePreview preview;
     QString title;
@@ -51,6 +52,7 @@ struct VerifiedProofMedia {
     QString path;
     std::optional<QString> gpsLatitude;
     std::optional<QString> gpsLongitude;
+    QString mediaSha256;
 
     // Deletes the file at `path` if it exists; a file already gone is no failure.
     // Raises std::runtime_error when an existing file cannot be removed.

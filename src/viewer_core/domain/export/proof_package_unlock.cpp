@@ -133,7 +133,8 @@ VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
                               .downloadName = opened.downloadName,
                               .path = outputPath,
                               .gpsLatitude = opened.gpsLatitude,
-                              .gpsLongitude = opened.gpsLongitude};
+                              .gpsLongitude = opened.gpsLongitude,
+                              .mediaSha256 = opened.mediaSha256};
 }
 
 } // namespace qvn
