@@ -1,34 +1,18 @@
-// Hostile packages: generated damage of a valid version-1 and version-2 package.
-// Every case must end in one of the documented failures (or, for damage that
-// leaves the package meaningful, in a clean unlock), never in a crash or another
-// exception type, and a failed unlock leaves nothing in its output directory.
+#pragma once
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "domain/errors.h"
+// The damage the damaged package tests apply to a valid package: cuts, flipped
+// bits, declared lengths, deep nesting, long texts, and values of the wrong type.
+
+#include "damaged_package_fixture.h"
+
 #include "domain/export/proof_package_restorer.h"
-#include "support/coro_wait.h"
 #include "support/package_writer.h"
-#include "support/test_signer.h"
-#include "support/v1_package_sealer.h"
-#include "support/v2_package_sealer.h"
-#include "viewer/viewer_screen.h"
-#include "viewer/viewer_session.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
-#include <QtEndian>
-#include <QtTest>
+#include <QStringList>
 
-#include <functional>
-
-using namespace qvn;
-
-namespace {
-
-const QString password = QStringLiteral("correct horse battery staple");
+namespace qvn::test {
 
 struct DamageCase {
     QString name;
@@ -36,67 +20,7 @@ struct DamageCase {
     bool mayUnlock = false; // damage that leaves a meaningful package may unlock
 };
 
-QByteArray mediaOf(qsizetype length) {
-    QByteArray media(length, Qt::Uninitialized);
-    for (qsizetype i = 0; i < length; ++i)
-        media[i] = char((i * 31 + 7) & 0xff);
-    return media;
-}
-
-QJsonObject recordFor(const QByteArray &media, const QString &mime) {
-    const QString sha =
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
-    return test::signedProofRecord(sha, media.size(), mime);
-}
-
-test::SealedV1 validV1(test::V1SealOptions options = {}) {
-    const QByteArray media = mediaOf(200);
-    options.proof = recordFor(media, options.mime);
-    return test::sealV1(media, options);
-}
-
-test::V2SealOptions v2Options() {
-    test::V2SealOptions options;
-    options.plainChunkBytes = 100;
-    return options;
-}
-
-test::SealedV2 validV2(test::V2SealOptions options = v2Options()) {
-    const QByteArray media = mediaOf(250);
-    options.proof = recordFor(media, options.mime);
-    return test::sealV2(media, options);
-}
-
-quint32 metaLengthOf(const QByteArray &package) {
-    return qFromBigEndian<quint32>(package.constData() + 10);
-}
-
-// Start offsets of the version-2 frames, walking their declared lengths.
-QList<qsizetype> frameStarts(const QByteArray &package) {
-    QList<qsizetype> starts;
-    qsizetype at = 14 + qsizetype(metaLengthOf(package));
-    while (at + 32 <= package.size()) {
-        starts.append(at);
-        at += 32 + qsizetype(qFromBigEndian<quint32>(package.constData() + at));
-    }
-    return starts;
-}
-
-QByteArray withU32(QByteArray bytes, qsizetype at, quint32 value) {
-    qToBigEndian(value, bytes.data() + at);
-    return bytes;
-}
-
-QByteArray flipped(QByteArray bytes, qsizetype at) {
-    bytes[at] = char(bytes[at] ^ (1 << (at % 8)));
-    return bytes;
-}
-
-QByteArray nested(int depth) {
-    return QByteArray(depth, '[') + QByteArray(depth, ']');
-}
-
-QByteArray nestedObject(int depth) {
+inline QByteArray nestedObject(int depth) {
     QByteArray text;
     for (int i = 0; i < depth; ++i)
         text += "{\"a\":";
@@ -104,7 +28,7 @@ QByteArray nestedObject(int depth) {
 }
 
 // Sets `path` (dot-separated keys) inside `object` to `value`.
-QJsonObject withPath(QJsonObject object, const QStringList &path, const QJsonValue &value) {
+inline QJsonObject withPath(QJsonObject object, const QStringList &path, const QJsonValue &value) {
     if (path.size() == 1) {
         object.insert(path.first(), value);
         return object;
@@ -114,21 +38,18 @@ QJsonObject withPath(QJsonObject object, const QStringList &path, const QJsonVal
     return object;
 }
 
-QJsonObject metaObjectOf(const QByteArray &package) {
+inline QJsonObject metaObjectOf(const QByteArray &package) {
     return QJsonDocument::fromJson(package.mid(14, metaLengthOf(package))).object();
 }
 
-QByteArray bodyOf(const QByteArray &package) {
-    return package.mid(14 + metaLengthOf(package));
-}
-
-void addTruncations(QList<DamageCase> &cases, const QString &tag, const QByteArray &package) {
+inline void addTruncations(QList<DamageCase> &cases, const QString &tag,
+                           const QByteArray &package) {
     const qsizetype metaEnd = 14 + metaLengthOf(package);
     for (qsizetype length = 0; length < metaEnd; ++length)
         cases.append({tag + QStringLiteral(" cut at %1").arg(length), package.left(length)});
 }
 
-void addBodyTruncationsV1(QList<DamageCase> &cases, const QByteArray &package) {
+inline void addBodyTruncationsV1(QList<DamageCase> &cases, const QByteArray &package) {
     const qsizetype metaEnd = 14 + metaLengthOf(package);
     for (qsizetype offset : {0, 1, 11, 12, 13, 27, 28, 29, 60}) {
         cases.append(
@@ -138,7 +59,7 @@ void addBodyTruncationsV1(QList<DamageCase> &cases, const QByteArray &package) {
     cases.append({QStringLiteral("v1 trailing byte"), package + '\0'});
 }
 
-void addBodyTruncationsV2(QList<DamageCase> &cases, const QByteArray &package) {
+inline void addBodyTruncationsV2(QList<DamageCase> &cases, const QByteArray &package) {
     for (qsizetype start : frameStarts(package)) {
         for (qsizetype offset : {0, 1, 3, 4, 15, 16, 31, 32, 33, 60}) {
             if (start + offset < package.size())
@@ -150,13 +71,13 @@ void addBodyTruncationsV2(QList<DamageCase> &cases, const QByteArray &package) {
     cases.append({QStringLiteral("v2 trailing byte"), package + '\0'});
 }
 
-void addFlips(QList<DamageCase> &cases, const QString &tag, const QByteArray &package,
-              qsizetype from, qsizetype to, qsizetype step, bool mayUnlock = false) {
+inline void addFlips(QList<DamageCase> &cases, const QString &tag, const QByteArray &package,
+                     qsizetype from, qsizetype to, qsizetype step, bool mayUnlock = false) {
     for (qsizetype at = from; at < qMin(to, package.size()); at += step)
         cases.append({tag + QStringLiteral(" bit at %1").arg(at), flipped(package, at), mayUnlock});
 }
 
-void addFlipsV1(QList<DamageCase> &cases, const QByteArray &package) {
+inline void addFlipsV1(QList<DamageCase> &cases, const QByteArray &package) {
     const qsizetype metaEnd = 14 + metaLengthOf(package);
     addFlips(cases, QStringLiteral("v1 header"), package, 0, 14, 1);
     // A version-1 meta is not bound to the body: a flip there may leave a valid package.
@@ -166,7 +87,7 @@ void addFlipsV1(QList<DamageCase> &cases, const QByteArray &package) {
     addFlips(cases, QStringLiteral("v1 ciphertext"), package, metaEnd + 28, package.size(), 7);
 }
 
-void addFlipsV2(QList<DamageCase> &cases, const QByteArray &package) {
+inline void addFlipsV2(QList<DamageCase> &cases, const QByteArray &package) {
     const qsizetype metaEnd = 14 + metaLengthOf(package);
     addFlips(cases, QStringLiteral("v2 header"), package, 0, 14, 1);
     addFlips(cases, QStringLiteral("v2 meta"), package, 14, metaEnd, 5);
@@ -181,7 +102,8 @@ void addFlipsV2(QList<DamageCase> &cases, const QByteArray &package) {
     }
 }
 
-void addDeclaredLengths(QList<DamageCase> &cases, const QByteArray &v1, const QByteArray &v2) {
+inline void addDeclaredLengths(QList<DamageCase> &cases, const QByteArray &v1,
+                               const QByteArray &v2) {
     const QList<quint32> metaLengths{0,
                                      1,
                                      quint32(ProofPackageRestorer::maxMetaLength),
@@ -204,7 +126,7 @@ void addDeclaredLengths(QList<DamageCase> &cases, const QByteArray &v1, const QB
     }
 }
 
-void addSealedEnvelopeLengths(QList<DamageCase> &cases) {
+inline void addSealedEnvelopeLengths(QList<DamageCase> &cases) {
     const QByteArray media = mediaOf(200);
     for (quint32 declared : {0u, 1u, 42u, 43u, 243u, 244u, 0x7fffffffu, 0xffffffffu}) {
         test::V1SealOptions options;
@@ -221,7 +143,8 @@ void addSealedEnvelopeLengths(QList<DamageCase> &cases) {
         {QStringLiteral("v1 envelope shorter than its length"), validV1(shortEnvelope).bytes});
 }
 
-void addNesting(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::SealedV2 &v2) {
+inline void addNesting(QList<DamageCase> &cases, const test::SealedV1 &v1,
+                       const test::SealedV2 &v2) {
     const QByteArray deepArray = nested(100000);
     const QByteArray deepObject = nestedObject(100000);
     for (const QByteArray &deep : {deepArray, deepObject}) {
@@ -246,7 +169,8 @@ void addNesting(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::
     }
 }
 
-void addLongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::SealedV2 &v2) {
+inline void addLongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1,
+                         const test::SealedV2 &v2) {
     const QString longText(10000, QChar(u'\u00e9'));
     const QJsonObject meta1 = metaObjectOf(v1.bytes);
     const QJsonObject meta2 = metaObjectOf(v2.bytes);
@@ -278,7 +202,8 @@ void addLongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1, const test
     cases.append({QStringLiteral("v2 long sealed title"), validV2(v2options).bytes, true});
 }
 
-void addWrongTypes(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::SealedV2 &v2) {
+inline void addWrongTypes(QList<DamageCase> &cases, const test::SealedV1 &v1,
+                          const test::SealedV2 &v2) {
     const QList<QStringList> paths{{"v"},
                                    {"cipher"},
                                    {"kdf"},
@@ -329,7 +254,8 @@ void addWrongTypes(QList<DamageCase> &cases, const test::SealedV1 &v1, const tes
 }
 
 // Metas and sealed metadata that are JSON of the wrong kind, or no JSON.
-void addWrongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1, const test::SealedV2 &v2) {
+inline void addWrongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1,
+                          const test::SealedV2 &v2) {
     for (const QByteArray &text :
          {QByteArrayLiteral("[]"), QByteArrayLiteral("1"), QByteArrayLiteral("null"),
           QByteArrayLiteral("\"meta\""), QByteArrayLiteral("{}"), QByteArrayLiteral("")}) {
@@ -354,7 +280,7 @@ void addWrongTexts(QList<DamageCase> &cases, const test::SealedV1 &v1, const tes
     }
 }
 
-QList<DamageCase> damageCases() {
+inline QList<DamageCase> damageCases() {
     const test::SealedV1 v1 = validV1();
     const test::SealedV2 v2 = validV2();
     QList<DamageCase> cases{{QStringLiteral("v1 intact"), v1.bytes, true},
@@ -374,121 +300,4 @@ QList<DamageCase> damageCases() {
     return cases;
 }
 
-QStringList entriesOf(const QString &dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                               QDir::NoDotAndDotDot);
-}
-
-// How a call ended: "ok", a documented failure's name, or "undocumented: ...".
-QString outcomeOf(const std::function<void()> &call) {
-    try {
-        call();
-        return QStringLiteral("ok");
-    } catch (const FormatError &) {
-        return QStringLiteral("format");
-    } catch (const PasswordError &) {
-        return QStringLiteral("password");
-    } catch (const IntegrityError &) {
-        return QStringLiteral("integrity");
-    } catch (const TypeMismatchError &) {
-        return QStringLiteral("TypeMismatchError");
-    } catch (const InvalidArgumentError &) {
-        return QStringLiteral("InvalidArgumentError");
-    } catch (const FileSystemError &) {
-        return QStringLiteral("FileSystemError");
-    } catch (const std::exception &error) {
-        return QStringLiteral("undocumented: ") + QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("undocumented: not a std::exception");
-    }
-}
-
-} // namespace
-
-class TestDamagedPackages : public QObject {
-    Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<const ProofPackageRestorer> m_restorer =
-        std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
-
-    QString packageFile(const QByteArray &bytes) {
-        return test::writeFile(m_dir, QStringLiteral("package.qvnproof"), bytes);
-    }
-
-private slots:
-    void damageEndsInDocumentedFailure_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("mayUnlock");
-        for (const DamageCase &damage : damageCases())
-            QTest::newRow(qPrintable(damage.name)) << damage.bytes << damage.mayUnlock;
-    }
-
-    void damageEndsInDocumentedFailure() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, mayUnlock);
-        const QString path = packageFile(bytes);
-        const QString outDir = m_dir.filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkpath(outDir));
-        const QString output = QDir(outDir).filePath(QStringLiteral("verified.bin"));
-
-        std::optional<ProofPackagePreview> preview;
-        const QString inspected = outcomeOf([&] { preview = m_restorer->inspectFile(path); });
-        QVERIFY2(!inspected.startsWith(QStringLiteral("undocumented")), qPrintable(inspected));
-        QCOMPARE(outcomeOf([&] { ProofPackageRestorer::inspect(bytes); }) == QStringLiteral("ok"),
-                 bool(preview));
-        if (!preview)
-            return;
-
-        const QString unlocked =
-            outcomeOf([&] { m_restorer->unlockToFile(output, password, *preview); });
-        QVERIFY2(!unlocked.startsWith(QStringLiteral("undocumented")), qPrintable(unlocked));
-        if (unlocked == QStringLiteral("ok")) {
-            QVERIFY2(mayUnlock, "damage went unnoticed");
-            QCOMPARE(entriesOf(outDir), QStringList{QStringLiteral("verified.bin")});
-            QVERIFY(QFile::remove(output));
-        }
-        QCOMPARE(entriesOf(outDir), QStringList{});
-        // Unlocking to memory fails in the same way.
-        QCOMPARE(outcomeOf([&] { m_restorer->unlock(password, *preview); }), unlocked);
-    }
-
-    void sessionShowsTheMatchingScreen_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<ViewerScreen>("screen");
-        const test::SealedV1 v1 = validV1();
-        const test::SealedV2 v2 = validV2();
-        const qsizetype v1MetaEnd = 14 + metaLengthOf(v1.bytes);
-        const QList<qsizetype> frames = frameStarts(v2.bytes);
-        QTest::newRow("intact v2") << v2.bytes << ViewerScreen::match;
-        QTest::newRow("header cut") << v1.bytes.left(9) << ViewerScreen::notFound;
-        QTest::newRow("meta cut") << v1.bytes.left(v1MetaEnd - 3) << ViewerScreen::notFound;
-        QTest::newRow("meta length 2^32-1")
-            << withU32(v2.bytes, 10, 0xffffffffu) << ViewerScreen::notFound;
-        QTest::newRow("meta nested")
-            << test::containerBytes(2, nested(100000), bodyOf(v2.bytes)) << ViewerScreen::notFound;
-        QTest::newRow("v1 tag flipped")
-            << flipped(v1.bytes, v1MetaEnd + 20) << ViewerScreen::unlock;
-        QTest::newRow("v1 body cut") << v1.bytes.left(v1MetaEnd + 20) << ViewerScreen::unlock;
-        QTest::newRow("v2 chunk 0 flipped")
-            << flipped(v2.bytes, frames[0] + 40) << ViewerScreen::unlock;
-        QTest::newRow("v2 media frame cut")
-            << v2.bytes.left(frames[2] + 10) << ViewerScreen::unlock;
-        QTest::newRow("v2 frame length 2^32-1")
-            << withU32(v2.bytes, frames[1], 0xffffffffu) << ViewerScreen::unlock;
-    }
-
-    void sessionShowsTheMatchingScreen() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(ViewerScreen, screen);
-        ViewerSession session(m_restorer);
-        test::await(session.openPackage(packageFile(bytes)));
-        test::await(session.unlock(password));
-        QCOMPARE(toString(viewerScreenFor(session)), toString(screen));
-        QCOMPARE(session.busy(), false);
-        session.cleanUpAtQuit();
-    }
-};
-
-QTEST_GUILESS_MAIN(TestDamagedPackages)
-#include "tst_damaged_packages.moc"
+} // namespace qvn::test

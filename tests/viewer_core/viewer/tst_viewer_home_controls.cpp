@@ -1,0 +1,258 @@
+// The home page's controls: the chooser, keyboard and focus, busy state, cancel, save,
+// progress, and packages handed over by the host.
+
+#include "viewer_home_fixture.h"
+
+#include "support/posted_events.h"
+#include "support/v2_package_sealer.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+const QString checking = QStringLiteral("Checking against its Quorvane record…");
+
+} // namespace
+
+class TestViewerHomeControls : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelledChooserKeepsThePassword();
+    void busyDisablesTheControlsThatStartWork();
+    void screenChangeScrollsToTopSameScreenKeepsOffset();
+    void enterInPasswordFieldUnlocks();
+    void tabReachesEveryControlInReadingOrder();
+    void theUnlockScreenTakesThePassword();
+    void cancelButtonStopsARunningUnlock();
+    void saveCopiesTheVerifiedMedia();
+    void pendingPathIsOpenedAtStart();
+    void progressBarForLargePackages();
+};
+
+void TestViewerHomeControls::cancelledChooserKeepsThePassword() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    h.home()->passwordField()->setText(QStringLiteral("typed"));
+    for (const auto &answer : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        h.answerPick(answer);
+        const qsizetype calls = h.host.calls.size();
+        h.home()->choosePackage();
+        QTRY_COMPARE(h.host.calls.size(), calls + 1);
+        deliverPostedEvents();
+        QCOMPARE(h.home()->passwordField()->text(), QStringLiteral("typed"));
+        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("typed"));
+    }
+}
+
+void TestViewerHomeControls::busyDisablesTheControlsThatStartWork() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QMap<QString, bool> enabledWhileBusy;
+    QMap<QString, QString> textWhileBusy;
+    connect(h.session.get(), &ViewerSession::changed, h.session.get(), [&] {
+        if (!h.session->busy() || !enabledWhileBusy.isEmpty())
+            return;
+        for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "dropZone",
+                                 "unlockButton", "passwordField"})
+            enabledWhileBusy[QString::fromLatin1(name)] = isEnabled(h, name);
+        textWhileBusy[QStringLiteral("unlock")] = h.text("unlockButton");
+        textWhileBusy[QStringLiteral("dropZone")] = h.text("dropZoneStatus");
+    });
+    QVERIFY(h.unlockWith(QStringLiteral("wrong")));
+    QCOMPARE(enabledWhileBusy.value(QStringLiteral("toolCheckQuorvane"), true), false);
+    QCOMPARE(enabledWhileBusy.value(QStringLiteral("toolChoosePackage"), true), false);
+    QCOMPARE(enabledWhileBusy.value(QStringLiteral("dropZone"), true), false);
+    QCOMPARE(enabledWhileBusy.value(QStringLiteral("unlockButton"), true), false);
+    QCOMPARE(enabledWhileBusy.value(QStringLiteral("passwordField"), false), true);
+    QCOMPARE(textWhileBusy.value(QStringLiteral("unlock")), checking);
+    QCOMPARE(textWhileBusy.value(QStringLiteral("dropZone")), checking);
+    // Idle again.
+    for (const char *name : {"toolCheckQuorvane", "toolChoosePackage", "dropZone", "unlockButton"})
+        QVERIFY2(isEnabled(h, name), name);
+    QCOMPARE(h.text("unlockButton"), QStringLiteral("Unlock"));
+    QCOMPARE(h.text("dropZoneStatus"), QStringLiteral("SHA-256 · READY"));
+}
+
+void TestViewerHomeControls::screenChangeScrollsToTopSameScreenKeepsOffset() {
+    ViewerHarness h(QSize(900, 600));
+    QVERIFY(h.start());
+    QQuickItem *scroll = h.item("pageScroll");
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height());
+    scroll->setProperty("contentY", 120);
+    h.home()->toggleHowChecking(); // same screen: the offset stays
+    QCOMPARE(scroll->property("contentY").toReal(), 120.0);
+    QSignalSpy scrolls(h.home(), &ViewerHomeState::scrollToTop);
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path)); // busy on and off on welcome, then unlock
+    QCOMPARE(scrolls.size(), 1);
+    QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+}
+
+void TestViewerHomeControls::enterInPasswordFieldUnlocks() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QQuickItem *field = h.item("passwordField");
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QChar c : password)
+        QTest::keyClick(h.window(), c.toLatin1());
+    QCOMPARE(h.home()->passwordField()->text(), password);
+    QTest::keyClick(h.window(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"), 20000);
+    QCOMPARE(h.home()->passwordField()->text(), password); // not cleared
+}
+
+void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    h.item("toolCheckQuorvane")->forceActiveFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QQuickItem *focused = h.window()->activeFocusItem();
+        while (focused && focused->objectName().isEmpty())
+            focused = focused->parentItem();
+        order << (focused ? focused->objectName() : QStringLiteral("?"));
+        QTest::keyClick(h.window(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField",
+                                 "unlockButton", "dropZone", "toolCheckQuorvane"}));
+    // Space on a focused button runs it: the drop zone opens the chooser.
+    h.answerPick(std::nullopt);
+    h.item("dropZone")->forceActiveFocus(Qt::TabFocusReason);
+    const qsizetype calls = h.host.calls.size();
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    QTRY_COMPARE(h.host.calls.size(), calls + 1);
+    QTest::keyClick(h.window(), Qt::Key_Return);
+    QTRY_COMPARE(h.host.calls.size(), calls + 2);
+    // Every control has a name for assistive technology.
+    for (const char *name :
+         {"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton", "dropZone"}) {
+        QAccessibleInterface *iface =
+            QAccessible::queryAccessibleInterface(h.item(QString::fromLatin1(name)));
+        QVERIFY2(iface, name);
+        QVERIFY2(!iface->text(QAccessible::Name).isEmpty(), name);
+    }
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(h.item("passwordField"))->text(QAccessible::Name),
+        QStringLiteral("Password or unlock key"));
+}
+
+// After a package opens, what is typed goes to the password field, without a
+// Tab first; also when the package follows an earlier verdict.
+void TestViewerHomeControls::theUnlockScreenTakesThePassword() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(h.choose(p.path));
+        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QTRY_VERIFY(h.item("passwordField")->hasActiveFocus());
+        h.home()->passwordField()->clear();
+        for (const QChar c : password)
+            QTest::keyClick(h.window(), c.toLatin1());
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"),
+                                  20000);
+    }
+}
+
+void TestViewerHomeControls::cancelButtonStopsARunningUnlock() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QByteArray media = pictureBytes(32, 32);
+    V1SealOptions options;
+    options.mime = QStringLiteral("image/png");
+    options.iterations = 3000000; // long enough to press Cancel
+    const QString path = h.writeFile(QStringLiteral("long.qvnproof"), sealV1(media, options).bytes);
+    QVERIFY(h.choose(path));
+    h.home()->passwordField()->setText(password);
+    QVERIFY(!h.item("cancelUnlockButton"));
+    h.home()->unlock();
+    QTRY_VERIFY(h.item("cancelUnlockButton"));
+    QCOMPARE(h.text("cancelUnlockButton"), QStringLiteral("Cancel"));
+    QVERIFY(isEnabled(h, "cancelUnlockButton"));
+    QVERIFY(!isEnabled(h, "unlockButton"));
+    QVERIFY(!h.item("unlockProgress")); // small media: no progress bar
+    QVERIFY(h.click("cancelUnlockButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!h.session->busy(), 20000);
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QVERIFY(!h.session->verifiedMedia());
+    QVERIFY(!h.item("cancelUnlockButton"));
+}
+
+void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QVERIFY(h.unlockWith(password));
+    const QString destination = h.dir.filePath(QStringLiteral("saved.png"));
+    h.answerSave(destination);
+    QVERIFY(h.click("saveButton"));
+    QTRY_VERIFY(QFile::exists(destination));
+    QFile saved(destination);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), p.media);
+    const toolkit::MethodCall &call = h.host.calls.constLast();
+    QCOMPARE(call.method, QStringLiteral("chooseSavePath"));
+    // A cancelled save dialog changes nothing.
+    h.answerSave(std::nullopt);
+    QVERIFY(h.click("saveButton"));
+    deliverPostedEvents();
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+}
+
+void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
+    ViewerHarness h;
+    const Package p = pngPackage(h, QStringLiteral("queued.qvnproof"));
+    h.host.pending << p.path;
+    QVERIFY(h.start());
+    QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"), 20000);
+    QCOMPARE(h.session->preview()->sourcePath.value_or(QString()), p.path);
+    // A push from the host opens at once.
+    const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
+    h.host.pushOpen(q.path);
+    QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
+}
+
+void TestViewerHomeControls::progressBarForLargePackages() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QString path = h.dir.filePath(QStringLiteral("large.qvnproof"));
+    sealV2ToFile(path, ViewerHomeState::progressBarMediaBytes + 1024, V2SealOptions());
+    QVERIFY(h.choose(path));
+    QVERIFY(!h.item("unlockProgress"));
+    bool barShown = false;
+    qreal largest = 0;
+    connect(h.home(), &ViewerHomeState::progressChanged, h.home(), [&] {
+        QQuickItem *bar = h.item("unlockProgress");
+        barShown = barShown || (bar && h.session->busy());
+        if (bar)
+            largest = std::max(largest, bar->property("value").toReal());
+    });
+    QVERIFY(h.unlockWith(password));
+    QVERIFY(barShown);
+    QVERIFY(largest > 0);
+    QVERIFY(!h.item("unlockProgress"));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details"));
+}
+
+QTEST_MAIN(TestViewerHomeControls)
+#include "tst_viewer_home_controls.moc"
