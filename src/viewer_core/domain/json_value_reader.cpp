@@ -1,6 +1,7 @@
 #include "domain/json_value_reader.h"
 
 #include "domain/errors.h"
+#include "domain/strict_json_validator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,10 +82,15 @@ bool isStrictUtf8(QByteArrayView bytes, QString *error) {
     return true;
 }
 
-QJsonValue parseStrictJson(QByteArrayView bytes) {
-    QString utf8Error;
-    if (!isStrictUtf8(bytes, &utf8Error))
-        throw FormatError(utf8Error);
+namespace {
+
+// Qt's reading of the text as one JSON value, or the message of its refusal.
+struct QtReading {
+    QJsonValue value;
+    QString error; // empty when Qt read exactly one value
+};
+
+QtReading readWithQt(QByteArrayView bytes) {
     // QJsonDocument holds only objects and arrays: wrap the text in a list so that
     // any single JSON value parses, then unwrap it. A text that is not exactly one
     // value ("", "1,2") leaves a list of another length.
@@ -95,16 +101,36 @@ QJsonValue parseStrictJson(QByteArrayView bytes) {
     const QJsonDocument document = QJsonDocument::fromJson(wrapped, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         const int offset = std::max(0, parseError.offset - 1);
-        throw FormatError(QStringLiteral("Invalid JSON: %1 at offset %2.")
-                              .arg(parseError.errorString())
-                              .arg(offset));
+        return {{},
+                QStringLiteral("Invalid JSON: %1 at offset %2.")
+                    .arg(parseError.errorString(), QString::number(offset))};
     }
     const QJsonArray list = document.array();
     if (list.size() != 1)
-        throw FormatError(list.isEmpty()
-                              ? QStringLiteral("Invalid JSON: unexpected end of input at offset 0.")
-                              : QStringLiteral("Invalid JSON: more than one value."));
-    return list.at(0);
+        return {{},
+                list.isEmpty()
+                    ? QStringLiteral("Invalid JSON: unexpected end of input at offset 0.")
+                    : QStringLiteral("Invalid JSON: more than one value.")};
+    return {list.at(0), {}};
+}
+
+} // namespace
+
+QJsonValue parseStrictJson(QByteArrayView bytes) {
+    QString utf8Error;
+    if (!isStrictUtf8(bytes, &utf8Error))
+        throw FormatError(utf8Error);
+    // The strict check decides; Qt's parser then builds the value (keeping 64-bit
+    // integers exact). Where Qt refuses the text too (a plain syntax error), its
+    // message is the one given, as it always was; the check words the refusals
+    // that Qt alone would let through (duplicate keys, lenient numbers and the like).
+    const std::optional<JsonSyntaxError> strictError = findStrictJsonError(bytes);
+    QtReading reading = readWithQt(bytes);
+    if (!reading.error.isEmpty())
+        throw FormatError(reading.error);
+    if (strictError)
+        throw FormatError(strictError->message());
+    return std::move(reading.value);
 }
 
 qint64 toTruncatedInteger(const QJsonValue &number) {

@@ -12,8 +12,11 @@ namespace qvn {
 // Reading JSON from untrusted bytes and typed members from decoded objects.
 //
 // `parseStrictJson` first validates the bytes as strict UTF-8 (overlong forms,
-// encoded surrogates and truncated sequences are errors), then parses one JSON
-// value of any kind. Both failures raise FormatError with the decoder's message.
+// encoded surrogates and truncated sequences are errors), then as strict JSON of
+// exactly one value of any kind (see strict_json_validator.h: no control
+// characters or unknown escapes in strings, no lenient numbers, no duplicate keys,
+// bounded nesting), then parses it. Every failure raises FormatError with a
+// message "Invalid UTF-8 (...)" or "Invalid JSON: ...".
 //
 // The member readers follow one rule throughout: numbers are any JSON number,
 // truncated toward zero to a 64-bit integer; texts must be JSON strings. A
