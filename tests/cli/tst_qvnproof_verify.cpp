@@ -51,12 +51,13 @@ QString sealedV1Package(const QTemporaryDir &dir, const QByteArray &media) {
 // zone; the owner signed the manifest over the UTC reading of that time.
 QString zoneLessCaptureTimePackage(const QTemporaryDir &dir, const QByteArray &media) {
     V1SealOptions options;
-    QJsonObject record = signedProofRecord(
-        SignedRecordFields{.mediaSha256 = QString::fromLatin1(
-                               QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-                           .mediaLength = media.size(),
-                           .mime = options.mime,
-                           .capturedAt = QStringLiteral("2024-03-05T07:08:09Z")});
+    SignedRecordFields fields;
+    fields.mediaSha256 =
+        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
+    fields.mediaLength = media.size();
+    fields.mime = options.mime;
+    fields.capturedAt = QStringLiteral("2024-03-05T07:08:09Z");
+    QJsonObject record = signedProofRecord(fields);
     QJsonObject manifest = record.value(QStringLiteral("manifest")).toObject();
     manifest.insert(QStringLiteral("captured_at"), QStringLiteral("2024-03-05T07:08:09"));
     record.insert(QStringLiteral("manifest"), manifest);
