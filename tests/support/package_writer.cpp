@@ -112,6 +112,16 @@ QJsonObject SampleMeta::json() const {
     return sampleMeta(*this);
 }
 
+QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value) {
+    object.insert(key, value);
+    return object;
+}
+
+QJsonObject without(QJsonObject object, const QString &key) {
+    object.remove(key);
+    return object;
+}
+
 QJsonObject sampleMeta(const SampleMeta &fields) {
     QJsonObject meta{
         {QStringLiteral("v"), fields.plainChunkBytes ? 2 : 1},

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -68,6 +69,11 @@ struct SampleMeta {
     QJsonObject json() const;
 };
 QJsonObject sampleMeta(const SampleMeta &fields = {});
+
+// `object` with `key` set to `value`, and `object` without `key`: for editing
+// sample maps in one expression.
+QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value);
+QJsonObject without(QJsonObject object, const QString &key);
 
 // Writes `bytes` to `name` inside `dir` and returns the file's path; aborts the test
 // process if the file cannot be written.

@@ -3,6 +3,9 @@
 // What the damaged package tests share: a valid version-1 and version-2 package
 // of generated media with a signed record, and the byte edits that damage them.
 
+#include "core/crypto/archive_encryption_handler.h"
+#include "domain/export/proof_package_restorer.h"
+#include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
@@ -10,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace qvn::test {
@@ -79,5 +84,18 @@ inline QByteArray nested(int depth) {
 inline QByteArray bodyOf(const QByteArray &package) {
     return package.mid(14 + metaLengthOf(package));
 }
+
+// The base of the damaged package tests: a folder for the package file and
+// the production restorer.
+class DamagedPackageTestCase : public QObject {
+protected:
+    QTemporaryDir m_dir;
+    std::shared_ptr<const ProofPackageRestorer> m_restorer =
+        std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
+
+    QString packageFile(const QByteArray &bytes) {
+        return writeFile(m_dir, QStringLiteral("package.qvnproof"), bytes);
+    }
+};
 
 } // namespace qvn::test

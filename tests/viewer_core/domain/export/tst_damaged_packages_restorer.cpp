@@ -52,16 +52,8 @@ QString outcomeOf(const std::function<void()> &call) {
 
 } // namespace
 
-class TestDamagedPackagesRestorer : public QObject {
+class TestDamagedPackagesRestorer : public DamagedPackageTestCase {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<const ProofPackageRestorer> m_restorer =
-        std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
-
-    QString packageFile(const QByteArray &bytes) {
-        return test::writeFile(m_dir, QStringLiteral("package.qvnproof"), bytes);
-    }
 
 private slots:
     void damageEndsInDocumentedFailure_data() {

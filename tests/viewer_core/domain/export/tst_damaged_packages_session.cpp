@@ -16,16 +16,8 @@
 using namespace qvn;
 using namespace qvn::test;
 
-class TestDamagedPackagesSession : public QObject {
+class TestDamagedPackagesSession : public DamagedPackageTestCase {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<const ProofPackageRestorer> m_restorer =
-        std::make_shared<ProofPackageRestorer>(std::make_shared<DefaultArchiveEncryptionHandler>());
-
-    QString packageFile(const QByteArray &bytes) {
-        return test::writeFile(m_dir, QStringLiteral("package.qvnproof"), bytes);
-    }
 
 private slots:
     void sessionShowsTheMatchingScreen_data() {

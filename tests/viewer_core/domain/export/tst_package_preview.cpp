@@ -15,16 +15,6 @@ using namespace qvn::test;
 
 namespace {
 
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value) {
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString &key) {
-    object.remove(key);
-    return object;
-}
-
 const QString truncated = "Proof package header is truncated.";
 const QString tooLarge = "Proof package header is too large.";
 const QString badFingerprint = "Sealed backup header carries an invalid media fingerprint.";

@@ -13,16 +13,6 @@ using namespace qvn::test;
 
 namespace {
 
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value) {
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString &key) {
-    object.remove(key);
-    return object;
-}
-
 // A version-2 meta (10 bytes of media in chunks of 4: 1 + 3 chunks) with one
 // chunking key replaced.
 QJsonObject v2MetaWithChunking(const QString &key, const QJsonValue &value) {

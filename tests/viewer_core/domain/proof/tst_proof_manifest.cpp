@@ -15,16 +15,6 @@ namespace {
 
 const QString upperFingerprint = sampleFingerprint().toUpper();
 
-QJsonObject without(QJsonObject object, const QString &key) {
-    object.remove(key);
-    return object;
-}
-
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value) {
-    object.insert(key, value);
-    return object;
-}
-
 } // namespace
 
 class TestProofManifest : public QObject {
