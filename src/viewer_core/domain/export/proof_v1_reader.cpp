@@ -141,7 +141,8 @@ OpenedPackage ProofV1Reader::_openStreaming(AesGcmDecryptor &cipher, const QByte
     }
     if (!cipher.verify(tag))
         throw PasswordError();
-    return _opened(envelope.head(), pipeline.finish());
+    const QString mediaSha256 = pipeline.finish();
+    return _opened(ProofSealedInner::decode(envelope.head()), mediaSha256);
 }
 
 // The body in one piece through the handler, for handlers that open whole
@@ -158,14 +159,11 @@ OpenedPackage ProofV1Reader::_openWhole(QByteArray body, QByteArrayView key, Med
     }
     const ProofSealedInner inner = ProofSealedInner::decode(plaintext);
     sink.write(inner.mediaBytes.view());
-    return OpenedPackage{
-        inner.title,       inner.description,  downloadNameFor(m_mime, inner.title),
-        inner.gpsLatitude, inner.gpsLongitude, Sha256::hexDigest(inner.mediaBytes.view())};
+    return _opened(inner, Sha256::hexDigest(inner.mediaBytes.view()));
 }
 
-OpenedPackage ProofV1Reader::_opened(const QByteArray &envelopeHead,
+OpenedPackage ProofV1Reader::_opened(const ProofSealedInner &inner,
                                      const QString &mediaSha256) const {
-    const ProofSealedInner inner = ProofSealedInner::decode(envelopeHead);
     return OpenedPackage{
         inner.title,       inner.description,  downloadNameFor(m_mime, inner.title),
         inner.gpsLatitude, inner.gpsLongitude, mediaSha256};

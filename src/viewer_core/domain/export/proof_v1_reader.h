@@ -7,6 +7,7 @@
 namespace qvn {
 
 class AesGcmDecryptor;
+struct ProofSealedInner;
 
 // Version 1: one AES-256-GCM body (nonce | tag | ciphertext) opened through
 // the ArchiveEncryptionHandler, holding the sealed envelope: metadata length
@@ -40,7 +41,7 @@ private:
     OpenedPackage _openWhole(QByteArray body, QByteArrayView key, MediaSink &sink);
     OpenedPackage _openStreaming(AesGcmDecryptor &cipher, const QByteArray &tag, MediaSink &sink,
                                  const UnlockControl *control);
-    OpenedPackage _opened(const QByteArray &envelopeHead, const QString &mediaSha256) const;
+    OpenedPackage _opened(const ProofSealedInner &inner, const QString &mediaSha256) const;
 
     QString m_mime;
     PackageSource &m_source;

@@ -10,7 +10,6 @@
 
 #include <QtEndian>
 
-#include <array>
 #include <cstring>
 
 namespace qvn {
@@ -20,13 +19,6 @@ constexpr qsizetype nonceLength = 12;
 
 [[noreturn]] void failFormat(const char *message) {
     throw FormatError(QString::fromUtf8(message));
-}
-
-// The counter nonce of chunk `index`, without allocating.
-std::array<char, nonceLength> counterNonceBytes(qint64 index) {
-    std::array<char, nonceLength> nonce{};
-    qToBigEndian<quint64>(static_cast<quint64>(index), nonce.data() + 4);
-    return nonce;
 }
 
 } // namespace
@@ -50,8 +42,9 @@ QByteArray ProofV2Codec::aadFor(qint64 chunkCount, qint64 chunkIndex, quint8 chu
 }
 
 QByteArray ProofV2Codec::counterNonce(qint64 index) {
-    const auto nonce = counterNonceBytes(index);
-    return QByteArray(nonce.data(), nonceLength);
+    QByteArray nonce(nonceLength, '\0');
+    qToBigEndian<quint64>(static_cast<quint64>(index), nonce.data() + 4);
+    return nonce;
 }
 
 QByteArray ProofV2Codec::sha256Bytes(QByteArrayView bytes) {

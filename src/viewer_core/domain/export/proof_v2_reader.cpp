@@ -13,8 +13,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <span>
 
 namespace qvn {
@@ -24,18 +22,6 @@ constexpr qsizetype nonceLength = 12;
 
 [[noreturn]] void failFormat(const char *message) {
     throw FormatError(QString::fromUtf8(message));
-}
-
-bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0;
-}
-
-// The counter nonce of chunk `index`, without allocating.
-std::array<char, nonceLength> counterNonceBytes(qint64 index) {
-    std::array<char, nonceLength> nonce{};
-    qToBigEndian<quint64>(static_cast<quint64>(index), nonce.data() + 4);
-    return nonce;
 }
 
 } // namespace
@@ -48,7 +34,7 @@ ProofV2Reader::ProofV2Reader(const ProofContainerMeta &meta, QByteArrayView meta
         failFormat("Proof package version does not match its meta.");
     m_chunkCount = meta.chunking->chunks;
     m_plainChunkBytes = meta.chunking->plain_chunk_bytes;
-    if (!sameBytes(meta.toCanonicalJson().toUtf8(), metaBytes))
+    if (QByteArrayView(meta.toCanonicalJson().toUtf8()) != metaBytes)
         failFormat("Proof package meta is not canonical.");
 }
 
@@ -90,8 +76,7 @@ void ProofV2Reader::_openNext(qint64 index, QByteArrayView key, MediaPipeline &p
                               InnerMeta &inner) {
     char *plaintext = pipeline.acquire();
     const Frame frame = _readFrame(plaintext);
-    const auto nonce = counterNonceBytes(index);
-    if (!sameBytes(frame.nonce.view(), QByteArrayView(nonce.data(), nonceLength)))
+    if (frame.nonce.view() != QByteArrayView(ProofV2Codec::counterNonce(index)))
         failFormat("Chunk nonce does not match the v2 counter.");
     const qint64 expected = _expectedLength(index, frame);
     _openFrame(index, expected, frame, key, plaintext);
