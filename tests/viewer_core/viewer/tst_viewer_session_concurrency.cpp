@@ -6,9 +6,7 @@
 #include "support/coro_wait.h"
 #include "support/v2_package_sealer.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
-#include <QtEndian>
 
 #include <condition_variable>
 #include <mutex>
@@ -17,34 +15,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-// Header and meta of a package: all that inspection reads.
-QByteArray headAndMeta(const QByteArray &package) {
-    return package.left(14 + qFromBigEndian<quint32>(package.constData() + 10));
-}
-
-// Writes to a named pipe once a reader has opened it (the worker of an open
-// or unlock that waits there), then closes it. Never blocks the test for long.
-bool feedFifo(const QString &path, const QByteArray &bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    QDeadlineTimer deadline(10000);
-    int fd = -1;
-    while ((fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-           !deadline.hasExpired())
-        QTest::qWait(5);
-    if (fd < 0)
-        return false;
-    ::fcntl(fd, F_SETFL, 0);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    ::close(fd);
-    return written == bytes.size();
-}
 
 // Opens version-1 bodies like the default handler, but each opening first
 // waits while the gate is closed (it starts closed).
@@ -104,10 +74,9 @@ private slots:
 
     void anOvertakenOpenPublishesNothing() {
         auto session = newSession();
-        const SealedV1 slow = seal(Kind::signedMatch);
-        const QString fifo = makeFifo();
+        const QString slow = heldPackageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"));
         Notifications notifications(*session);
-        auto first = launch(session->openPackage(fifo));
+        auto first = launch(session->openPackage(slow));
         QTRY_VERIFY(session->busy());
         const QString secondPath = packageOf(Kind::noRecord, QStringLiteral("b.qvnproof"));
         await(session->openPackage(secondPath));
@@ -115,7 +84,7 @@ private slots:
         QVERIFY(!session->busy());
         const qsizetype seenBefore = notifications.seen.size();
 
-        QVERIFY(feedFifo(fifo, headAndMeta(slow.bytes)));
+        releaseInspection(slow);
         QTRY_VERIFY(first->done);
         QVERIFY(!first->failed());
         QCOMPARE(session->preview()->sourcePath, std::optional(secondPath));
@@ -125,23 +94,25 @@ private slots:
 
     void busyLastsUntilTheLatestOperationEnds() {
         auto session = newSession();
-        const QString earlierFifo = makeFifo();
-        const QString laterFifo = makeFifo();
+        const QString earlierPath =
+            heldPackageOf(Kind::noRecord, QStringLiteral("earlier.qvnproof"));
+        const QString laterPath =
+            heldPackageOf(Kind::signedMatch, QStringLiteral("later.qvnproof"));
         Notifications notifications(*session);
-        auto earlier = launch(session->openPackage(earlierFifo));
-        auto later = launch(session->openPackage(laterFifo));
+        auto earlier = launch(session->openPackage(earlierPath));
+        auto later = launch(session->openPackage(laterPath));
 
-        QVERIFY(feedFifo(earlierFifo, headAndMeta(seal(Kind::noRecord).bytes)));
+        releaseInspection(earlierPath);
         QTRY_VERIFY(earlier->done);
         QVERIFY(!earlier->failed());
         QVERIFY(session->busy());
         QVERIFY(!session->preview());
         QVERIFY(!later->done);
 
-        QVERIFY(feedFifo(laterFifo, headAndMeta(seal(Kind::signedMatch).bytes)));
+        releaseInspection(laterPath);
         QTRY_VERIFY(later->done);
         QVERIFY(!session->busy());
-        QCOMPARE(session->preview()->sourcePath, std::optional(laterFifo));
+        QCOMPARE(session->preview()->sourcePath, std::optional(laterPath));
         QCOMPARE(notifications.busyValues(), (QList<bool>{true, true, false}));
     }
 

@@ -14,16 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qvn {
@@ -123,15 +121,48 @@ inline QStringList filesIn(const QStringList &directories) {
     return files;
 }
 
-// The packages, pipes and session builders of one run. Each test class derives
-// from it and calls setUpRun() from initTestCase() and cleanUpTest() from cleanup().
+// Inspects like the production restorer, except that an inspection of a held
+// path waits (on its worker) until the test releases it: an open that stays
+// running as long as the test needs.
+class HeldInspections final : public ProofPackageRestorer {
+public:
+    HeldInspections() : ProofPackageRestorer(std::make_shared<DefaultArchiveEncryptionHandler>()) {}
+
+    ProofPackagePreview inspectFile(const QString &path) const override {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return !m_held.contains(path); });
+        }
+        return ProofPackageRestorer::inspectFile(path);
+    }
+    void hold(const QString &path) {
+        std::lock_guard lock(m_mutex);
+        m_held.insert(path);
+    }
+    void release(const QString &path) {
+        std::lock_guard lock(m_mutex);
+        m_held.remove(path);
+        m_changed.notify_all();
+    }
+    void releaseAll() {
+        std::lock_guard lock(m_mutex);
+        m_held.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    QSet<QString> m_held;
+};
+
+// The packages and session builders of one run. Each test class derives from
+// it and calls setUpRun() from initTestCase() and cleanUpTest() from cleanup().
 class ViewerSessionTestCase : public QObject {
 protected:
     std::unique_ptr<QTemporaryDir> m_tempRoot;
     std::unique_ptr<QTemporaryDir> m_packages;
-    std::shared_ptr<const ProofPackageRestorer> m_restorer;
-    int m_fifoCount = 0;
-    QStringList m_fifos;
+    std::shared_ptr<HeldInspections> m_restorer;
 
     QString writePackage(const QString &name, const QByteArray &bytes) {
         return writeFile(*m_packages, name, bytes);
@@ -139,19 +170,17 @@ protected:
     QString packageOf(Kind kind, const QString &name) {
         return writePackage(name, seal(kind).bytes);
     }
-    QString makeFifo() {
-        const QString path =
-            m_packages->filePath(QStringLiteral("pipe-%1.qvnproof").arg(++m_fifoCount));
-        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-            qFatal("cannot make a named pipe");
-        m_fifos << path;
+    // A package whose inspection waits until releaseInspection(path).
+    QString heldPackageOf(Kind kind, const QString &name) {
+        const QString path = packageOf(kind, name);
+        m_restorer->hold(path);
         return path;
     }
+    void releaseInspection(const QString &path) { m_restorer->release(path); }
     std::unique_ptr<ViewerSession> newSession() { return buildViewerSession(m_restorer); }
 
     void setUpRun() {
-        ::signal(SIGPIPE, SIG_IGN);
-        // Tests park workers at named pipes; leave room for the others.
+        // Tests park workers at held inspections; leave room for the others.
         QThreadPool::globalInstance()->setMaxThreadCount(
             qMax(8, QThreadPool::globalInstance()->maxThreadCount()));
         // Everything the session writes lands in a directory of this run only.
@@ -162,22 +191,13 @@ protected:
         m_packages =
             std::make_unique<QTemporaryDir>(m_tempRoot->filePath(QStringLiteral("packages")));
         QVERIFY(m_packages->isValid());
-        m_restorer = std::make_shared<ProofPackageRestorer>(
-            std::make_shared<DefaultArchiveEncryptionHandler>());
+        m_restorer = std::make_shared<HeldInspections>();
     }
 
     void cleanUpTest() {
-        // A test that failed half-way may leave a worker waiting at a pipe:
-        // an empty write end lets it finish, so the pool can end.
-        for (int round = 0; round < 10; ++round) {
-            for (const QString &fifo : std::as_const(m_fifos)) {
-                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-            QTest::qWait(10);
-        }
-        m_fifos.clear();
+        // A test that failed half-way may leave a worker waiting: let it finish,
+        // so the pool can end.
+        m_restorer->releaseAll();
         for (const QString &directory : unlockDirectories())
             QDir(directory).removeRecursively();
     }

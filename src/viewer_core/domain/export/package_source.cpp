@@ -1,6 +1,7 @@
 #include "domain/export/package_source.h"
 
 #include "domain/errors.h"
+#include "domain/export/package_file.h"
 
 #include <QFile>
 
@@ -13,10 +14,8 @@ namespace {
 
 constexpr qint64 readStep = 4 * 1024 * 1024;
 
-[[noreturn]] void failRead(const QFile &file) {
-    throw FileSystemError(
-        file.fileName(),
-        QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+[[noreturn]] void failRead(const QString &path, const QFile &file) {
+    throw FileSystemError(path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace
@@ -34,10 +33,8 @@ PackageSource PackageSource::fromBytes(QByteArray bytes) {
 
 PackageSource PackageSource::openFile(const QString &path) {
     PackageSource source;
-    source.m_file = std::make_unique<QFile>(path);
-    if (!source.m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileSystemError(
-            path, QStringLiteral("Cannot open %1: %2").arg(path, source.m_file->errorString()));
+    source.m_path = path;
+    source.m_file = openPackageFile(path);
     source.m_size = std::max<qint64>(0, source.m_file->size());
 #ifdef POSIX_FADV_SEQUENTIAL
     // A hint: the package is read front to back, so read ahead further.
@@ -93,7 +90,7 @@ bool PackageSource::hasMore() {
     char byte = 0;
     const qint64 n = m_file->read(&byte, 1);
     if (n < 0)
-        failRead(*m_file);
+        failRead(m_path, *m_file);
     return n == 1;
 }
 
@@ -104,7 +101,7 @@ qint64 PackageSource::_readUpTo(char *into, qint64 count) {
     while (got < count) {
         const qint64 n = m_file->read(into + got, count - got);
         if (n < 0)
-            failRead(*m_file);
+            failRead(m_path, *m_file);
         if (n == 0)
             break;
         got += n;

@@ -50,6 +50,7 @@ private:
     qint64 _readUpTo(char *into, qint64 count);
 
     QByteArray m_bytes;
+    QString m_path;
     std::unique_ptr<QFile> m_file;
     qint64 m_size = 0;
     qint64 m_position = 0;

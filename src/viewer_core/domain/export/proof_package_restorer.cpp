@@ -1,6 +1,7 @@
 #include "domain/export/proof_package_restorer.h"
 
 #include "domain/errors.h"
+#include "domain/export/package_file.h"
 #include "domain/proof/proof_manifest.h"
 
 #include <QFile>
@@ -18,12 +19,10 @@ ProofPackageRestorer::ProofPackageRestorer(
 // --- Inspection --------------------------------------------------------------
 
 ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileSystemError(path,
-                              QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    // Unbuffered, so that nothing past the meta is read. `file` is closed when it goes
+    // Unbuffered, so that nothing past the meta is read. The file is closed when it goes
     // out of scope, on success and on every failure.
+    const std::unique_ptr<QFile> opened = openPackageFile(path);
+    QFile &file = *opened;
     QByteArray buffer = _readExact(file, headerLength);
     const qint64 metaLength = ProofContainerHeader::read(buffer).metaLength;
     // Judged before magic and version, so that no file makes us read more than the cap.
@@ -33,7 +32,6 @@ ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const
     buffer.reserve(headerLength + metaLength);
     buffer.append(meta);
     const ProofPackagePreview inspected = inspect(buffer);
-    file.close();
     return ProofPackagePreview{inspected.container, inspected.fingerprint, inspected.mime,
                                inspected.length,    inspected.record,      path,
                                inspected.head};

@@ -74,11 +74,13 @@ public:
 
     explicit ProofPackageRestorer(
         std::shared_ptr<const ArchiveEncryptionHandler> encryptionHandler);
+    virtual ~ProofPackageRestorer() = default;
 
-    // Reads header and meta only. Raises FormatError for a
-    // malformed package; file-system failures (std::runtime_error) and
-    // TypeMismatchError pass through.
-    ProofPackagePreview inspectFile(const QString &path) const;
+    // Reads header and meta only, from a regular file (anything else is
+    // refused without blocking). Raises FormatError for a malformed package;
+    // FileSystemError and TypeMismatchError pass through. Virtual so that a
+    // test can hold an inspection where a slow disk would.
+    virtual ProofPackagePreview inspectFile(const QString &path) const;
     static ProofPackagePreview inspect(const QByteArray &bytes);
 
     UnlockedProofPackage unlock(const QString &password, const ProofPackagePreview &preview,

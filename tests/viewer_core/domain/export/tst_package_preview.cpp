@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace qvn;
 using namespace qvn::test;
 
@@ -102,6 +104,24 @@ private slots:
             TypeMismatchError, m_restorer.inspectFile(packageFile(containerBytes(1, textLength))));
         QVERIFY_THROWS_EXCEPTION(FileSystemError,
                                  m_restorer.inspectFile(m_dir.filePath("missing.qvnproof")));
+    }
+
+    // Only regular files are packages; a FIFO is refused at once instead of
+    // blocking the reader until someone writes to it.
+    void refusesWhatIsNotARegularFile() {
+        const QString fifo = m_dir.filePath(QStringLiteral("pipe.qvnproof"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const auto messageFor = [this](const QString &path) {
+            try {
+                m_restorer.inspectFile(path);
+            } catch (const FileSystemError &error) {
+                return error.message();
+            }
+            return QString();
+        };
+        QCOMPARE(messageFor(fifo), QStringLiteral("Cannot open %1: not a regular file").arg(fifo));
+        QCOMPARE(messageFor(m_dir.path()),
+                 QStringLiteral("Cannot open %1: not a regular file").arg(m_dir.path()));
     }
 
     void readsPreviewFromHeaderAndMeta() {

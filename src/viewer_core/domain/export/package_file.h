@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+namespace qvn {
+
+// Opens `path` for reading as a package, unbuffered. Only a regular file is a
+// package: anything else (a FIFO, a device, a folder) is refused at once
+// without blocking, as the file is opened non-blocking and its type checked
+// before anything is read. Raises FileSystemError naming `path`.
+std::unique_ptr<QFile> openPackageFile(const QString &path);
+
+} // namespace qvn
