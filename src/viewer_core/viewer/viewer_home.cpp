@@ -59,9 +59,15 @@ void ViewerHomeState::initState() {
     m_attached = true;
     connect(m_session, &ViewerSession::changed, this, &ViewerHomeState::_onSession);
     if (m_files.listenForOpens) {
+        // A package opened from the desktop or by a later launch starts with an
+        // empty password, as one from the chooser does.
         ViewerSession *session = m_session;
-        m_files.listenForOpens(
-            [session](QString path) { return session->openPackage(std::move(path)); });
+        QPointer<TextEditingState> password(m_passwordField);
+        m_files.listenForOpens([session, password](QString path) {
+            if (password)
+                password->clear();
+            return session->openPackage(std::move(path));
+        });
     }
     if (m_files.pendingOpenPath)
         _runDetached(_openPendingPath(), "open the package the desktop asked for");

@@ -33,6 +33,7 @@ private slots:
     void cancelButtonStopsARunningUnlock();
     void saveCopiesTheVerifiedMedia();
     void pendingPathIsOpenedAtStart();
+    void anOpenFromTheDesktopClearsThePassword();
     void progressBarForLargePackages();
 };
 
@@ -230,6 +231,21 @@ void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
     const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
     h.host.pushOpen(q.path);
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
+}
+
+// Else Enter would send the last package's password to the new one.
+void TestViewerHomeControls::anOpenFromTheDesktopClearsThePassword() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    h.home()->passwordField()->setText(QStringLiteral("typed"));
+    const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
+    h.host.pushOpen(q.path);
+    QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
+    QCOMPARE(h.home()->passwordField()->text(), QString());
+    deliverPostedEvents();
+    QCOMPARE(h.item("passwordField")->property("text").toString(), QString());
 }
 
 void TestViewerHomeControls::progressBarForLargePackages() {

@@ -33,7 +33,8 @@ std::unique_ptr<QFile> openPackageFile(const QString &path) {
         failOpen(path, QStringLiteral("not a regular file"));
     }
     auto file = std::make_unique<QFile>(path); // keeps the name for messages
-    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         failOpen(path, file->errorString());
     }
