@@ -100,6 +100,10 @@ private:
             QObject::connect(&m_interrupts, &InterruptGuard::interruptRequested, &session,
                              [&session] { session.cancelUnlock(); });
         std::optional<RunFailure> failure;
+        if (session.asksForSlowUnlock())
+            printError(QStringLiteral("warning: this package asks for an unusually slow unlock "
+                                      "(%1 key derivation rounds); Ctrl+C cancels it")
+                           .arg(session.preview()->container.meta().kdf.iterations));
         if (!m_interrupts.interrupted()) {
             ProgressDisplay progress(session);
             failure = co_await m_cli.unlock(std::move(password));

@@ -261,6 +261,10 @@ void TestQvnproofVerify::interruptCancelsTheUnlock() {
     QCOMPARE(run.exitCode, 130);
     QVERIFY(run.out.isEmpty());
     QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    // Warned before it started deriving, as the window does.
+    QVERIFY2(run.err.startsWith("qvnproof: warning: this package asks for an unusually slow "
+                                "unlock (2000000000 key derivation rounds)"),
+             run.err.constData());
 }
 
 void TestQvnproofVerify::zoneLessCaptureTimeIsUtc_data() {

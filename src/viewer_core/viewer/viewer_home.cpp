@@ -128,8 +128,7 @@ bool ViewerHomeState::hasError() const {
 }
 
 QString ViewerHomeState::slowUnlockNotice() const {
-    const auto &preview = m_session->preview();
-    if (preview && preview->container.meta().kdf.iterations > slowUnlockIterations)
+    if (m_session->asksForSlowUnlock())
         return tr("This package asks for an unusually slow unlock.");
     return {};
 }

@@ -84,8 +84,6 @@ public:
     enum class MediaKind { None, Image, Video, Audio, Other };
     Q_ENUM(MediaKind)
 
-    // Iteration counts above this make the unlock screen warn of a slow unlock.
-    static constexpr qint64 slowUnlockIterations = 10'000'000;
     // Media longer than this shows a progress bar while it unlocks.
     static constexpr qint64 progressBarMediaBytes = 64LL * 1024 * 1024;
     // The longest side an image is decoded at.

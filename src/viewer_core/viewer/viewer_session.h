@@ -33,6 +33,12 @@ public:
 
     const ProofPackageRestorer &restorer() const { return *m_restorer; }
     const std::optional<ProofPackagePreview> &preview() const { return m_preview; }
+    // Iteration counts above this make an unlock unusually slow.
+    static constexpr qint64 slowUnlockIterations = 10'000'000;
+    // True when the open package asks for an unusually slow key derivation.
+    bool asksForSlowUnlock() const {
+        return m_preview && m_preview->container.meta().kdf.iterations > slowUnlockIterations;
+    }
     const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
     const QList<ProofCheckResult> &checks() const { return m_checks; }
     const std::optional<QString> &error() const { return m_error; }
