@@ -5,9 +5,10 @@
 #include "exit_status.h"
 #include "interrupt_guard.h"
 #include "password_input.h"
+
+#include "domain/export/save_target.h"
 #include "progress_display.h"
 #include "report_writer.h"
-#include "save_destination.h"
 
 #include "domain/errors.h"
 
@@ -49,7 +50,7 @@ private:
         if (!m_options.savePath)
             return std::nullopt;
         const std::optional<QString> problem =
-            saveDestinationProblem(*m_options.savePath, m_options.package);
+            saveTargetProblem(*m_options.savePath, m_options.package);
         if (!problem)
             return std::nullopt;
         printError(*problem);

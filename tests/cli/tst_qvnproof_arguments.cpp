@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace qvn::test;
 
 namespace {
@@ -149,13 +151,18 @@ void TestQvnproofArguments::unwritableSaveDestination_data() {
     QTest::newRow("a folder") << "folder";
     QTest::newRow("the package itself") << "package.qvnproof";
     QTest::newRow("a system file") << "/proc/version";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a named pipe") << "pipe";
 }
 
 void TestQvnproofArguments::unwritableSaveDestination() {
     QFETCH(QString, destination);
     QTemporaryDir dir;
-    writeFile(dir, QStringLiteral("file"), "x");
+    const QString file = writeFile(dir, QStringLiteral("file"), "x");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600),
+             0);
     const QString package =
         writeFile(dir, QStringLiteral("package.qvnproof"), readFileOrDie(matchPackage()));
     const QString target = QDir(dir.path()).filePath(destination);
@@ -166,6 +173,8 @@ void TestQvnproofArguments::unwritableSaveDestination() {
     QCOMPARE(run.err.count('\n'), 1);
     QCOMPARE(readFileOrDie(package), readFileOrDie(matchPackage()));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("absent"))));
+    QCOMPARE(readFileOrDie(file), QByteArray("x"));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link"))).isSymLink());
 }
 
 void TestQvnproofArguments::noTerminalWithoutPasswordStdin() {

@@ -1,9 +1,11 @@
 #include "viewer/session_work.h"
 
+#include "domain/export/private_file.h"
+#include "domain/export/save_target.h"
+
 #include "viewer/worker_task.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace qvn::session_work {
 
@@ -78,31 +80,23 @@ QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
     co_await runOnWorker(std::move(remove));
 }
 
-void copyReplacing(const QString &source, const QString &destination) {
+void saveCopy(const QString &source, const QString &destination, const QString &package) {
+    if (const std::optional<QString> problem = saveTargetProblem(destination, package))
+        throw FileSystemError(destination, *problem);
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         throw FileSystemError(
             source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
-    // Written beside the destination and renamed over it only when complete.
-    QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly))
-        throw FileSystemError(
-            destination,
-            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    // Written beside the destination and renamed over it only when complete;
+    // the rename replaces what stands at the destination, never a link's target.
+    PrivateFile output(destination, PrivateFile::Access::asUmaskAllows);
     QByteArray block;
-    while (!(block = input.read(1 << 20)).isEmpty()) {
-        if (output.write(block) != block.size())
-            throw FileSystemError(
-                destination,
-                QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
-    }
+    while (!(block = input.read(1 << 20)).isEmpty())
+        output.write(block);
     if (input.error() != QFileDevice::NoError)
         throw FileSystemError(
             source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
-    if (!output.commit())
-        throw FileSystemError(
-            destination,
-            QStringLiteral("Cannot write %1: %2").arg(destination, output.errorString()));
+    output.commit();
 }
 
 } // namespace qvn::session_work

@@ -67,8 +67,9 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
 
 QCoro::Task<> deleteOnWorker(VerifiedProofMedia media);
 
-// Copies `source` over `destination`: written beside it and renamed over it
-// only when complete. Raises FileSystemError.
-void copyReplacing(const QString &source, const QString &destination);
+// Copies `source` to `destination` when saveTargetProblem finds nothing
+// against it (`package`: the open package's path, never replaced): written
+// beside it and renamed over it only when complete. Raises FileSystemError.
+void saveCopy(const QString &source, const QString &destination, const QString &package);
 
 } // namespace qvn::session_work

@@ -248,8 +248,9 @@ QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
     if (!m_verifiedMedia)
         throw std::logic_error("Unlock a package before saving media.");
     const QString source = m_verifiedMedia->path;
-    auto copy = [source, destinationPath] {
-        copyReplacing(source, destinationPath);
+    const QString package = m_verifiedMedia->preview.sourcePath.value_or(QString());
+    auto copy = [source, destinationPath, package] {
+        saveCopy(source, destinationPath, package);
     }; // named: see inspectOnWorker
     co_await runOnWorker(std::move(copy));
 }

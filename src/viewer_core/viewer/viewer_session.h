@@ -58,7 +58,9 @@ public:
     // failure is raised.
     QCoro::Task<> unlock(QString password);
     // Raises std::logic_error("Unlock a package before saving media.") without
-    // verified media; a failed copy raises std::runtime_error.
+    // verified media. A destination that saveTargetProblem refuses (the open
+    // package, a link, anything but a regular file) or a failed copy raises
+    // FileSystemError; nothing is written then.
     QCoro::Task<> saveVerifiedMedia(QString destinationPath);
     // Cancels a running unlock: the open package stays as it was before the
     // unlock, nothing is left on disk.

@@ -2,6 +2,8 @@
 
 #include "viewer_session_fixture.h"
 
+#include <sys/stat.h>
+
 #include "support/coro_wait.h"
 #include "support/test_paths.h"
 
@@ -114,6 +116,31 @@ private slots:
         QVERIFY(save.failureAs<std::runtime_error>());
         QVERIFY(session->verifiedMedia());
         QVERIFY(QFile::exists(session->verifiedMedia()->path));
+    }
+
+    // A planted link, a named pipe and the open package are refused; what
+    // stands there is left as it was.
+    void aSaveNeverReplacesALinkASpecialFileOrThePackage() {
+        auto session = newSession();
+        const QString package = packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"));
+        await(session->openPackage(package));
+        await(session->unlock(password));
+        const QByteArray packageBytes = readFileOrDie(package);
+        const QString victim = writePackage(QStringLiteral("victim"), "keep");
+        const QString link = m_packages->filePath(QStringLiteral("link.jpg"));
+        QVERIFY(QFile::link(victim, link));
+        const QString pipe = m_packages->filePath(QStringLiteral("pipe.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        for (const QString &destination : {link, pipe, package}) {
+            const Settled<void> save = settle(session->saveVerifiedMedia(destination));
+            const auto refused = save.failureAs<FileSystemError>();
+            QVERIFY2(refused && refused->message().startsWith(u"cannot save to"),
+                     qPrintable(destination));
+        }
+        QCOMPARE(readFileOrDie(victim), QByteArray("keep"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+        QCOMPARE(readFileOrDie(package), packageBytes);
     }
 
     void cleanUpAtQuitLeavesNoMediaBehind() {

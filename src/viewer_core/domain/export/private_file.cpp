@@ -37,7 +37,8 @@ void syncDirectory(const QString &directory) {
 
 } // namespace
 
-PrivateFile::PrivateFile(QString targetPath) : m_targetPath(std::move(targetPath)) {
+PrivateFile::PrivateFile(QString targetPath, Access access)
+    : m_targetPath(std::move(targetPath)), m_access(access) {
     _create();
 }
 
@@ -51,14 +52,15 @@ void PrivateFile::_create() {
     for (int attempt = 0; attempt < createAttempts; ++attempt) {
         const QString candidate =
             directory + QStringLiteral("/.%1.%2.part").arg(target.fileName(), randomSuffix());
-        const int fd =
-            ::open(QFile::encodeName(candidate).constData(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const bool ownerOnly = m_access == Access::ownerOnly;
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              ownerOnly ? S_IRUSR | S_IWUSR : 0666);
         if (fd >= 0) {
             m_fd = fd;
             m_temporaryPath = candidate;
             // The umask may only have taken bits away; make the mode exactly 0600.
-            if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+            if (ownerOnly && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
                 const int error = errno;
                 discard(); // the constructor fails, so no destructor will remove it
                 m_temporaryPath = candidate;

@@ -16,7 +16,11 @@ namespace qvn {
 // Failures raise FileSystemError with the operating system's reason.
 class PrivateFile {
 public:
-    explicit PrivateFile(QString targetPath);
+    // Who may read the file once it is in place: its owner only (0600), or
+    // whoever the user's umask lets (a copy the user saves for later use).
+    enum class Access { ownerOnly, asUmaskAllows };
+
+    explicit PrivateFile(QString targetPath, Access access = Access::ownerOnly);
     ~PrivateFile();
     PrivateFile(const PrivateFile &) = delete;
     PrivateFile &operator=(const PrivateFile &) = delete;
@@ -37,6 +41,7 @@ private:
     [[noreturn]] void _fail(const QString &action, int error) const;
 
     QString m_targetPath;
+    Access m_access;
     QString m_temporaryPath;
     int m_fd = -1;
     bool m_committed = false;

@@ -1,8 +1,11 @@
-#include "save_destination.h"
+#include "domain/export/save_target.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-namespace qvn::cli {
+#include <sys/stat.h>
+
+namespace qvn {
 
 namespace {
 
@@ -23,12 +26,25 @@ std::optional<QString> folderProblem(const QString &destination, const QFileInfo
     return std::nullopt;
 }
 
+// What stands at `destination` itself, links not followed: nothing, a
+// regular file, or something that must not be replaced.
+std::optional<QString> entryProblem(const QString &destination) {
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(destination).constData(), &entry) != 0 || S_ISREG(entry.st_mode))
+        return std::nullopt;
+    if (S_ISLNK(entry.st_mode))
+        return QStringLiteral("cannot save to %1: it is a link").arg(destination);
+    if (S_ISDIR(entry.st_mode))
+        return QStringLiteral("cannot save to %1: it is a folder").arg(destination);
+    return QStringLiteral("cannot save to %1: it is not a regular file").arg(destination);
+}
+
 } // namespace
 
-std::optional<QString> saveDestinationProblem(const QString &destination, const QString &package) {
+std::optional<QString> saveTargetProblem(const QString &destination, const QString &package) {
     const QFileInfo target(destination);
-    if (target.isDir())
-        return QStringLiteral("cannot save to %1: it is a folder").arg(destination);
+    if (const std::optional<QString> problem = entryProblem(destination))
+        return problem;
     if (isSameFile(target, QFileInfo(package)))
         return QStringLiteral("cannot save to %1: it is the package itself").arg(destination);
     if (target.exists() && !target.isWritable())
@@ -36,4 +52,4 @@ std::optional<QString> saveDestinationProblem(const QString &destination, const 
     return folderProblem(destination, QFileInfo(target.absolutePath()));
 }
 
-} // namespace qvn::cli
+} // namespace qvn
