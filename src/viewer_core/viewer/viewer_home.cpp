@@ -1,7 +1,9 @@
 #include "viewer/viewer_home.h"
 
 #include "app/theme/app_theme.h"
+#include "domain/export/proof_v2_codec.h"
 #include "viewer/display_safe_text.h"
+#include "viewer/save_name.h"
 #include "viewer/viewer_session.h"
 
 #include <QDebug>
@@ -309,7 +311,8 @@ QCoro::Task<> ViewerHomeState::_save() {
     const auto &media = session->verifiedMedia();
     if (!media)
         co_return;
-    const std::optional<QString> destination = co_await m_files.chooseSavePath(media->downloadName);
+    const std::optional<QString> destination = co_await m_files.chooseSavePath(
+        safeSaveName(media->downloadName, InnerMeta::defaultDownloadName()));
     if (!destination || destination->isEmpty())
         co_return;
     co_await session->saveVerifiedMedia(*destination);
