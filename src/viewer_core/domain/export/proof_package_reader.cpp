@@ -12,7 +12,8 @@ ProofPackageReader::forContainer(const ProofContainer &container, QByteArrayView
                                  PackageSource &source, const ArchiveEncryptionHandler &handler) {
     switch (container.version()) {
     case 1:
-        return std::make_unique<ProofV1Reader>(container.meta().media.mime, source, handler);
+        return std::make_unique<ProofV1Reader>(container.meta().media.mime,
+                                               container.meta().media.len, source, handler);
     case 2:
         return std::make_unique<ProofV2Reader>(container.meta(), metaBytes, source);
     default:

@@ -22,6 +22,7 @@ namespace {
 
 constexpr qint64 lengthFieldSize = 4;
 constexpr qint64 sealedHeadSize = AesGcm::nonceLength + AesGcm::tagLength;
+constexpr qint64 smallestBodyWithoutMedia = sealedHeadSize + lengthFieldSize + 2; // "{}"
 
 // Follows the envelope's plaintext as it is decrypted: keeps the length field
 // and the metadata and tells where the media begins. An envelope found
@@ -93,8 +94,24 @@ std::unique_ptr<MediaSink> ProofV1Reader::sinkFrom(const MediaSink::Factory &mak
     return MediaSink::deferringFailures(make);
 }
 
+// A body that does not open is a wrong password or damage, which one tag
+// cannot tell apart, unless it is shorter than the smallest body the meta's
+// media length allows (nonce, tag, length field, "{}" and the media): then
+// the package was certainly cut short.
 OpenedPackage ProofV1Reader::open(QByteArrayView key, MediaSink &sink,
                                   const UnlockControl *control) {
+    const qint64 bodyLength = m_source.remaining();
+    try {
+        return _open(key, sink, control);
+    } catch (const PasswordError &) {
+        if (m_mediaLength > bodyLength - smallestBodyWithoutMedia)
+            throw FormatError(QStringLiteral("Proof package is truncated."));
+        throw;
+    }
+}
+
+OpenedPackage ProofV1Reader::_open(QByteArrayView key, MediaSink &sink,
+                                   const UnlockControl *control) {
     char sealedHead[sealedHeadSize];
     const char *head =
         m_source.remaining() < sealedHeadSize ? nullptr : m_source.read(sealedHeadSize, sealedHead);

@@ -27,23 +27,29 @@ class ProofV1Reader final : public ProofPackageReader {
 public:
     static constexpr qint64 chunkBytes = 1048576;
 
-    ProofV1Reader(QString mime, PackageSource &source, const ArchiveEncryptionHandler &handler)
-        : m_mime(std::move(mime)), m_source(source), m_handler(handler) {}
+    // `mime` and `mediaLength` as the package's meta records them.
+    ProofV1Reader(QString mime, qint64 mediaLength, PackageSource &source,
+                  const ArchiveEncryptionHandler &handler)
+        : m_mime(std::move(mime)), m_mediaLength(mediaLength), m_source(source),
+          m_handler(handler) {}
 
     std::unique_ptr<MediaSink> sinkFrom(const MediaSink::Factory &make) const override;
-    // Raises PasswordError when the body does not open (wrong key, damaged or
-    // short body), then FormatError for a malformed envelope and
+    // Raises PasswordError when the body does not open (wrong key or damaged
+    // body; FormatError "Proof package is truncated." when the body is too short
+    // for the recorded media), then FormatError for a malformed envelope and
     // TypeMismatchError for metadata keys of the wrong type, CancelledError
     // between chunks. Reports media bytes done out of the total to `control`.
     OpenedPackage open(QByteArrayView key, MediaSink &sink, const UnlockControl *control) override;
 
 private:
+    OpenedPackage _open(QByteArrayView key, MediaSink &sink, const UnlockControl *control);
     OpenedPackage _openWhole(QByteArray body, QByteArrayView key, MediaSink &sink);
     OpenedPackage _openStreaming(AesGcmDecryptor &cipher, const QByteArray &tag, MediaSink &sink,
                                  const UnlockControl *control);
     OpenedPackage _opened(const ProofSealedInner &inner, const QString &mediaSha256) const;
 
     QString m_mime;
+    qint64 m_mediaLength;
     PackageSource &m_source;
     const ArchiveEncryptionHandler &m_handler;
 };

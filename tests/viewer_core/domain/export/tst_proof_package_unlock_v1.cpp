@@ -48,7 +48,7 @@ private slots:
     void verifiedFileReplacesOutput();
     void emptyMedia();
     void inMemoryFromBytes();
-    void headerOnlyPreviewIsPasswordFailure();
+    void headerOnlyPackageIsTruncated();
     void reReadFailuresKeepTheirKind();
     void cancelledUnlockLeavesNothing();
     void aFullDiskLeavesNothing();
@@ -242,18 +242,18 @@ void TestProofPackageUnlockV1::inMemoryFromBytes() {
     QVERIFY(!unlocked.preview.sourcePath);
 }
 
-void TestProofPackageUnlockV1::headerOnlyPreviewIsPasswordFailure() {
+void TestProofPackageUnlockV1::headerOnlyPackageIsTruncated() {
     const SealedV1 sealed = test::sealV1(sampleMedia());
     const ProofPackagePreview preview =
         ProofPackageRestorer::inspect(test::containerBytes(1, sealed.meta));
     QVERIFY(preview.container.body().isEmpty());
     QCOMPARE(test::unlockOutcome([&] { test::defaultRestorer().unlock(password, preview); }),
-             QStringLiteral("password"));
+             QStringLiteral("format: Proof package is truncated."));
     QTemporaryDir dir;
     QCOMPARE(test::unlockOutcome([&] {
                  test::defaultRestorer().unlockToFile(dir.filePath("out.bin"), password, preview);
              }),
-             QStringLiteral("password"));
+             QStringLiteral("format: Proof package is truncated."));
     QVERIFY(entriesOf(dir).isEmpty());
 }
 

@@ -77,6 +77,8 @@ private slots:
     void metadataAcrossChunks();
     void longMetadata();
     void damagedLastChunkIsPasswordFailure();
+    void cutShortIsTruncated_data();
+    void cutShortIsTruncated();
     void progressCountsMedia();
     void cancelledMidway();
     void fileFailuresComeAfterChecks();
@@ -154,6 +156,38 @@ void TestProofV1Reader::damagedLastChunkIsPasswordFailure() {
              }),
              QStringLiteral("password"));
     QVERIFY(package.onlyPackageLeft());
+}
+
+void TestProofV1Reader::cutShortIsTruncated_data() {
+    QTest::addColumn<qsizetype>("missing"); // bytes cut from the end of the package
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("outcome");
+    const QString truncated = QStringLiteral("format: Proof package is truncated.");
+    QTest::newRow("half the media") << qsizetype(2500) << password << truncated;
+    QTest::newRow("half the media, wrong password") << qsizetype(2500) << u"wrong"_qs << truncated;
+    QTest::newRow("all of the body")
+        << qsizetype(test::sealV1(mediaOf(5000)).body.size()) << password << truncated;
+    QTest::newRow("whole, wrong password") << qsizetype(0) << u"wrong"_qs << u"password"_qs;
+    // Shorter than sealed, but no shorter than the smallest envelope around
+    // the media could be: damage and a cut cannot be told apart.
+    QTest::newRow("last byte") << qsizetype(1) << password << u"password"_qs;
+}
+
+// A body too short for the recorded media is reported as cut short, not as
+// a wrong password.
+void TestProofV1Reader::cutShortIsTruncated() {
+    QFETCH(qsizetype, missing);
+    QFETCH(QString, typed);
+    QFETCH(QString, outcome);
+    QTemporaryDir dir;
+    const QByteArray bytes = test::sealV1(mediaOf(5000)).bytes;
+    const QString path = test::writeFile(dir, QStringLiteral("p.qvnproof"), bytes.chopped(missing));
+    const ProofPackageRestorer restorer = test::defaultRestorer();
+    const ProofPackagePreview preview = restorer.inspectFile(path);
+    QCOMPARE(test::unlockOutcome(
+                 [&] { restorer.unlockToFile(dir.filePath(u"out.bin"_qs), typed, preview); }),
+             outcome);
+    QCOMPARE(test::unlockOutcome([&] { restorer.unlock(typed, preview); }), outcome);
 }
 
 void TestProofV1Reader::progressCountsMedia() {
