@@ -55,4 +55,13 @@ QString displaySafeText(const QString &text, bool multiline) {
     return out;
 }
 
+QString boundedForDisplay(const QString &text, qsizetype maxCharacters) {
+    if (text.size() <= maxCharacters)
+        return text;
+    qsizetype cut = maxCharacters;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("…");
+}
+
 } // namespace qvn

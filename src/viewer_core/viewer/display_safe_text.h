@@ -14,4 +14,9 @@ namespace qvn {
 // display: stored and saved data keep the original text.
 QString displaySafeText(const QString &text, bool multiline = false);
 
+// At most `maxCharacters` UTF-16 units of `text` (never half a surrogate
+// pair), followed by "…" when anything was cut: a text from a package is laid
+// out on the interface thread, and a megabyte of it would freeze the window.
+QString boundedForDisplay(const QString &text, qsizetype maxCharacters);
+
 } // namespace qvn

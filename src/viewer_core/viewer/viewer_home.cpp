@@ -179,12 +179,14 @@ bool ViewerHomeState::hasMedia() const {
 
 QString ViewerHomeState::mediaTitle() const {
     const auto &media = m_session->verifiedMedia();
-    return media ? displaySafeText(media->title) : QString();
+    return media ? displaySafeText(boundedForDisplay(media->title, maxTitleCharacters)) : QString();
 }
 
 QString ViewerHomeState::mediaDescription() const {
     const auto &media = m_session->verifiedMedia();
-    return media ? displaySafeText(media->description, true) : QString();
+    return media ? displaySafeText(boundedForDisplay(media->description, maxDescriptionCharacters),
+                                   true)
+                 : QString();
 }
 
 ViewerHomeState::MediaKind ViewerHomeState::mediaKindFor(const QString &mime) {

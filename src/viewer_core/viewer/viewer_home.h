@@ -84,6 +84,9 @@ public:
     enum class MediaKind { None, Image, Video, Audio, Other };
     Q_ENUM(MediaKind)
 
+    // The longest title and description shown; longer ones are cut with "…".
+    static constexpr qsizetype maxTitleCharacters = 1000;
+    static constexpr qsizetype maxDescriptionCharacters = 20000;
     // Media longer than this shows a progress bar while it unlocks.
     static constexpr qint64 progressBarMediaBytes = 64LL * 1024 * 1024;
     // The longest side an image is decoded at.

@@ -11,6 +11,8 @@ private slots:
     void singleLine();
     void multiline_data();
     void multiline();
+    void bounded_data();
+    void bounded();
 };
 
 void TestDisplaySafeText::singleLine_data() {
@@ -62,6 +64,21 @@ void TestDisplaySafeText::multiline() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(displaySafeText(input, true), expected);
+}
+
+void TestDisplaySafeText::bounded_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("short stays") << u"abc"_qs << u"abc"_qs;
+    QTest::newRow("exactly the bound") << u"abcd"_qs << u"abcd"_qs;
+    QTest::newRow("cut") << u"abcdef"_qs << u"abcd…"_qs;
+    QTest::newRow("never half a pair") << u"abc😀x"_qs << u"abc…"_qs;
+}
+
+void TestDisplaySafeText::bounded() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(boundedForDisplay(input, 4), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDisplaySafeText)
