@@ -70,6 +70,10 @@ struct ViewerSession::Impl {
 
 quint64 ViewerSession::Impl::begin(ViewerSession &session) {
     Impl &impl = *session.m_impl;
+    // An overtaken unlock would publish nothing: stop it, so that its key
+    // derivation does not keep a worker busy for nothing.
+    if (impl.unlockControl)
+        impl.unlockControl->cancel();
     impl.unlockControl.reset();
     setProgress(session, 0, 0);
     return ++impl.generation;

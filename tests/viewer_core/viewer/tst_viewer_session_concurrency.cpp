@@ -141,6 +141,25 @@ private slots:
         QCOMPARE(filesIn(unlockDirectories()), QStringList());
     }
 
+    // A key derivation that would run for hours ends as soon as a newer
+    // operation overtakes its unlock.
+    void anOvertakenKeyDerivationStops() {
+        auto session = newSession();
+        QJsonObject meta = sampleMeta();
+        QJsonObject kdf = meta.value(QStringLiteral("kdf")).toObject();
+        kdf.insert(QStringLiteral("iterations"), 1000000000000LL);
+        meta.insert(QStringLiteral("kdf"), kdf);
+        await(session->openPackage(writePackage(QStringLiteral("hostile.qvnproof"),
+                                                containerBytes(1, meta, QByteArray(64, 'x')))));
+        auto unlock = launch(session->unlock(password));
+        QVERIFY(session->busy());
+        await(session->openPackage(packageOf(Kind::noRecord, QStringLiteral("other.qvnproof"))));
+        QTRY_VERIFY(unlock->done);
+        QVERIFY2(!unlock->failed(), qPrintable(unlock->failureText()));
+        QVERIFY(!session->busy());
+        QCOMPARE(filesIn(unlockDirectories()), QStringList());
+    }
+
     // Cancellation.
 
     void aCancelledUnlockRestoresTheStateBeforeIt() {
