@@ -3,8 +3,8 @@
 #include "cli_session.h"
 #include "console.h"
 #include "exit_status.h"
-#include "interrupt_guard.h"
 #include "password_input.h"
+#include "viewer/interrupt_guard.h"
 
 #include "domain/export/save_target.h"
 #include "progress_display.h"

@@ -7,6 +7,7 @@
 #include "viewer_file_relay.h"
 
 #include "main_viewer.h"
+#include "viewer/interrupt_guard.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,6 +46,12 @@ int main(int argc, char *argv[]) {
     SingleInstance instance(SingleInstance::socketDirectory());
     if (instance.start(files) == SingleInstance::Role::forwarded)
         return EXIT_SUCCESS;
+
+    // A logout, a closed terminal or Ctrl+C quits as closing the window does,
+    // so the decrypted media and the private folders of this run are removed.
+    qvn::InterruptGuard interrupts;
+    QObject::connect(&interrupts, &qvn::InterruptGuard::interruptRequested, &app,
+                     [&interrupts] { QApplication::exit(interrupts.exitStatus()); });
 
     ViewerFileRelay &relay = ViewerFileRelay::shared();
     AppDelegate delegate(relay);

@@ -6,11 +6,14 @@
 #include "support/test_paths.h"
 #include "viewer_host/viewer_process.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace qvn::test;
 
@@ -100,7 +103,45 @@ private slots:
         QCOMPARE(viewer.process().state(), QProcess::Running);
     }
 
+    // A logout or a closed terminal (SIGTERM, SIGHUP) cleans up as closing
+    // the window does: no decrypted media stays behind.
+    void aSignalRemovesTheDecryptedMedia_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalRemovesTheDecryptedMedia() {
+        QFETCH(int, signalNumber);
+        const QJsonObject matching = goldenCase("v1-image-match.qvnproof");
+        QTemporaryDir temp;
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        QTemporaryDir runtime; // a viewer of its own, not the one of another test
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        ViewerProcess viewer(env);
+        viewer.start({golden("v1-image-match.qvnproof")});
+        const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(viewer.waitForLine("screen ViewerScreen.unlock") >= 0);
+        const int at = unlock(viewer, window, matching.value("password").toString(), 0);
+        QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
+        QVERIFY(!decryptedFilesIn(temp.path()).isEmpty());
+
+        ::kill(pid_t(viewer.process().processId()), signalNumber);
+        QVERIFY(viewer.waitForExit());
+        QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
+    }
+
 private:
+    static QStringList decryptedFilesIn(const QString &dir) {
+        QStringList found;
+        QDirIterator it(dir, {QStringLiteral("verified-*")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
     // Focuses the window, waits until the last focus line from line `from` on
     // names the password field (it takes the focus when the unlock screen
     // appears), replaces its text with the password and presses Enter.

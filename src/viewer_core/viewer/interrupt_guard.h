@@ -4,10 +4,11 @@
 
 class QSocketNotifier;
 
-namespace qvn::cli {
+namespace qvn {
 
 // Catches Ctrl+C (SIGINT) and SIGTERM, SIGHUP and SIGQUIT for the life of the
-// object, so that a run can stop cleanly: the terminal is restored and no
+// object, so that a run (the verifier, or the desktop program at a logout or
+// a closed terminal) can stop cleanly: the terminal is restored and no
 // decrypted media is left behind. A signal sets a flag and wakes `wakeFd`
 // (a pipe), which blocking reads poll beside their own descriptor, and the
 // event loop turns it into `interruptRequested`. One instance at a time.
@@ -34,4 +35,4 @@ private:
     QSocketNotifier *m_notifier = nullptr;
 };
 
-} // namespace qvn::cli
+} // namespace qvn

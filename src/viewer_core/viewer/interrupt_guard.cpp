@@ -1,6 +1,4 @@
-#include "interrupt_guard.h"
-
-#include "exit_status.h"
+#include "viewer/interrupt_guard.h"
 
 #include <QSocketNotifier>
 
@@ -10,7 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace qvn::cli {
+namespace qvn {
 
 namespace {
 
@@ -66,7 +64,7 @@ bool InterruptGuard::interrupted() const {
 }
 
 int InterruptGuard::exitStatus() const {
-    return ExitStatus::signalBase + caughtSignal;
+    return 128 + caughtSignal;
 }
 
 int InterruptGuard::wakeFd() const {
@@ -80,4 +78,4 @@ void InterruptGuard::onWake() {
     emit interruptRequested();
 }
 
-} // namespace qvn::cli
+} // namespace qvn
