@@ -19,9 +19,10 @@ QString programHelp() {
         "  --version   Show the version.\n"
         "\n"
         "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked,\n"
-        "3 not a valid package, 64 usage error, 65 malformed package meta,\n"
-        "66 package unreadable, 73 --save destination not writable,\n"
-        "74 private temporary file not writable, 130 interrupted.\n");
+        "3 not a valid package, 64 usage error, 65 malformed sealed contents,\n"
+        "66 package unreadable, 70 internal failure, 73 --save destination not\n"
+        "writable, 74 private temporary file not writable, 130 interrupted.\n"
+        "With --json a report is printed in every case, failures included.\n");
 }
 
 QString inspectHelp() {
@@ -37,7 +38,7 @@ QString inspectHelp() {
         "  -h, --help  Show this help.\n"
         "\n"
         "Exit status: 0 read, 3 not a valid package, 64 usage error,\n"
-        "65 malformed package meta, 66 package unreadable.\n");
+        "66 package unreadable, 70 internal failure.\n");
 }
 
 QString verifyHelp() {
@@ -56,9 +57,10 @@ QString verifyHelp() {
         "  -h, --help        Show this help.\n"
         "\n"
         "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked\n"
-        "(wrong password or malformed body), 3 not a valid package, 64 usage error,\n"
-        "65 malformed package meta, 66 package unreadable, 73 --save destination not\n"
-        "writable, 74 private temporary file not writable, 130 interrupted.\n");
+        "(wrong password), 3 not a valid package, 64 usage error, 65 malformed\n"
+        "sealed contents (found when unlocking), 66 package unreadable, 70 internal\n"
+        "failure, 73 --save destination not writable, 74 private temporary file not\n"
+        "writable, 130 interrupted. With --json a report is printed in every case.\n");
 }
 
 } // namespace

@@ -4,19 +4,14 @@
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "domain/errors.h"
-
-#include <QFileInfo>
+#include "viewer/failure_text.h"
 
 namespace qvn::cli {
 
 namespace {
 
-bool samePath(const QString &a, const QString &b) {
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
 RunFailure fileSystemFailure(const FileSystemError &error, const QString &packagePath) {
-    if (samePath(error.path(), packagePath))
+    if (isAboutPackage(error, packagePath))
         return {ExitStatus::noInput, error.message()};
     return {ExitStatus::ioError, error.message()};
 }
@@ -28,9 +23,6 @@ RunFailure describeFailure(std::exception_ptr failure, const QString &packagePat
         std::rethrow_exception(failure);
     } catch (const FileSystemError &error) {
         return fileSystemFailure(error, packagePath);
-    } catch (const TypeMismatchError &error) {
-        return {ExitStatus::dataError, QStringLiteral("%1: the package meta is malformed (%2)")
-                                           .arg(packagePath, QString::fromUtf8(error.what()))};
     } catch (const std::exception &error) {
         return {ExitStatus::software,
                 QStringLiteral("unexpected failure: %1").arg(QString::fromUtf8(error.what()))};

@@ -2,7 +2,11 @@
 
 namespace qvn::cli {
 
-int exitStatusFor(ProofVerdict verdict) {
+int exitStatusFor(ProofVerdict verdict, std::optional<PackageError::Kind> errorKind) {
+    // A malformed body or sealed metadata is as much a malformed package as a
+    // malformed header, which ends in notFound.
+    if (verdict == ProofVerdict::locked && errorKind == PackageError::Kind::format)
+        return ExitStatus::dataError;
     switch (verdict) {
     case ProofVerdict::match:
         return ExitStatus::match;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "domain/errors.h"
 #include "viewer/proof_verdict.h"
+
+#include <optional>
 
 namespace qvn::cli {
 
@@ -12,7 +15,7 @@ inline constexpr int notConfirmed = 1; // changed or details
 inline constexpr int locked = 2;       // the package stayed locked
 inline constexpr int notFound = 3;     // not a readable package
 inline constexpr int usage = 64;
-inline constexpr int dataError = 65;    // a meta value of the wrong kind
+inline constexpr int dataError = 65;    // the package opened but what it seals is malformed
 inline constexpr int noInput = 66;      // the package file cannot be read
 inline constexpr int software = 70;     // an unexpected failure
 inline constexpr int cannotCreate = 73; // the --save destination cannot be written
@@ -20,6 +23,8 @@ inline constexpr int ioError = 74;      // the unlock could not write its privat
 inline constexpr int signalBase = 128;  // + the signal number
 } // namespace ExitStatus
 
-int exitStatusFor(ProofVerdict verdict);
+// The status of a run that ended with the session in `verdict`, after a
+// failure of `errorKind` if any.
+int exitStatusFor(ProofVerdict verdict, std::optional<PackageError::Kind> errorKind);
 
 } // namespace qvn::cli

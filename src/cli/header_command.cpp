@@ -29,6 +29,9 @@ int reportNotFound(const CliOptions &options, const QString &error) {
 QCoro::Task<int> runInspect(CliOptions options) {
     CliSession cli;
     if (const std::optional<RunFailure> failure = co_await cli.open(options.package)) {
+        if (options.json)
+            printOut(inspectFailureJson(options.package,
+                                        cli.session().error().value_or(failure->message)));
         printError(failure->message);
         co_return failure->exitStatus;
     }

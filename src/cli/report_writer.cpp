@@ -69,7 +69,7 @@ QByteArray mediaJson(const std::optional<VerifiedProofMedia> &media,
 
 VerifyReport verifyReportFrom(const ViewerSession &session, const QString &package,
                               const std::optional<QString> &savedTo) {
-    return {package,          session.verdict(),       session.error(),
+    return {package,          session.verdict(),       session.error(), session.errorKind(),
             session.checks(), session.verifiedMedia(), savedTo};
 }
 

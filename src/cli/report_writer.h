@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
 #include "viewer/proof_check_result.h"
 #include "viewer/viewer_screen.h"
@@ -22,6 +23,7 @@ struct VerifyReport {
     QString package;
     ProofVerdict verdict = ProofVerdict::nothingOpen;
     std::optional<QString> error;
+    std::optional<PackageError::Kind> errorKind;
     QList<ProofCheckResult> checks;
     std::optional<VerifiedProofMedia> media;
     std::optional<QString> savedTo;

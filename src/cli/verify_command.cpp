@@ -30,7 +30,7 @@ public:
 
     QCoro::Task<int> run() {
         if (const std::optional<RunFailure> failure = co_await m_cli.open(m_options.package))
-            co_return fail(*failure);
+            co_return failWithReport(*failure);
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
         if (!m_cli.session().preview())
@@ -44,6 +44,14 @@ private:
     int fail(const RunFailure &failure) const {
         printError(failure.message);
         return failure.exitStatus;
+    }
+
+    // A failed open or unlock: the line on standard error, and with --json
+    // the report as well, its error the sentence the viewer shows.
+    int failWithReport(const RunFailure &failure) const {
+        if (m_options.json)
+            printOut(verifyJson(verifyReportFrom(m_cli.session(), m_options.package, {})));
+        return fail(failure);
     }
 
     std::optional<int> refuseDestination() const {
@@ -83,7 +91,7 @@ private:
         if (const std::optional<int> problem = passwordProblem(reading))
             co_return *problem;
         if (const std::optional<RunFailure> failure = co_await unlock(std::move(reading.password)))
-            co_return fail(*failure);
+            co_return failWithReport(*failure);
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
         const SaveOutcome saved = co_await save();
@@ -115,11 +123,17 @@ private:
 
     // The viewer offers saving only with its media panel: on match and details.
     std::optional<QString> nothingToSave() const {
-        const ProofVerdict verdict = m_cli.session().verdict();
-        if (verdict == ProofVerdict::match || verdict == ProofVerdict::notConfirmed)
+        switch (m_cli.session().verdict()) {
+        case ProofVerdict::match:
+        case ProofVerdict::notConfirmed:
             return std::nullopt;
-        if (m_cli.session().verifiedMedia())
-            return QStringLiteral("nothing saved: the media does not match its signed record");
+        case ProofVerdict::changed:
+            return QStringLiteral("nothing saved: the media does not match its record");
+        case ProofVerdict::locked:
+        case ProofVerdict::notFound:
+        case ProofVerdict::nothingOpen:
+            break;
+        }
         return QStringLiteral("nothing saved: the package did not unlock");
     }
 
@@ -164,7 +178,7 @@ private:
     int report(const std::optional<QString> &savedTo) const {
         const VerifyReport report = verifyReportFrom(m_cli.session(), m_options.package, savedTo);
         printOut(m_options.json ? verifyJson(report) : verifyText(report));
-        return exitStatusFor(report.verdict);
+        return exitStatusFor(report.verdict, report.errorKind);
     }
 
     CliOptions m_options;

@@ -137,7 +137,12 @@ void TestQvnproofArguments::unreadablePackage() {
             arguments << QStringLiteral("--password-stdin");
         const CliRun run = runQvnproof(arguments << package, "secret\n");
         QCOMPARE(run.exitCode, 66);
-        QVERIFY(run.out.isEmpty());
+        // The JSON report still comes, with the sentence the window shows.
+        const QJsonObject report = run.json();
+        QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+        QVERIFY(report.value(QStringLiteral("error"))
+                    .toString()
+                    .startsWith(QStringLiteral("Cannot open %1: ").arg(package)));
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.err.startsWith("qvnproof: "));
     }

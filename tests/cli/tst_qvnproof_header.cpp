@@ -207,8 +207,7 @@ void TestQvnproofInspect::metaValueOfTheWrongKind_data() {
     QTest::newRow("verify") << "verify";
 }
 
-// Not a format failure: the viewer would leave its screen as it was; the
-// command line reports a malformed meta.
+// A malformed package like any other: the viewer's notFound.
 void TestQvnproofInspect::metaValueOfTheWrongKind() {
     QFETCH(QString, command);
     QTemporaryDir dir;
@@ -221,10 +220,10 @@ void TestQvnproofInspect::metaValueOfTheWrongKind() {
     if (command == QLatin1String("verify"))
         arguments << QStringLiteral("--password-stdin");
     const CliRun run = runQvnproof(arguments << package, "secret\n");
-    QCOMPARE(run.exitCode, 65);
-    QVERIFY(run.out.isEmpty());
-    QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains("the package meta is malformed"), run.err.constData());
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.json().value(QStringLiteral("error")).toString(),
+             QStringLiteral("This package is malformed: its “iterations” value cannot be read. "
+                            "Ask the sender for a new copy."));
 }
 
 QTEST_GUILESS_MAIN(TestQvnproofInspect)

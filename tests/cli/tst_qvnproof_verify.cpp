@@ -20,13 +20,16 @@ QJsonObject goldenCases() {
         .object();
 }
 
-int exitStatusForScreen(const QString &screen) {
+int exitStatusForScreen(const QString &screen, const QString &error) {
     if (screen == QLatin1String("match"))
         return 0;
     if (screen == QLatin1String("changed") || screen == QLatin1String("details"))
         return 1;
-    if (screen == QLatin1String("unlock"))
-        return 2;
+    if (screen == QLatin1String("unlock")) // still locked, or a malformed body
+        return error == QLatin1String("The password did not unlock this sealed backup. Check the "
+                                      "password and try again.")
+                   ? 2
+                   : 65;
     return screen == QLatin1String("notFound") ? 3 : -1;
 }
 
@@ -93,7 +96,8 @@ private slots:
     void textReportWordsChecksAsTheViewer();
     void passwordLineEndings_data();
     void passwordLineEndings();
-    void malformedPackageIsNotFound();
+    void failuresGiveAReport_data();
+    void failuresGiveAReport();
     void saveWritesTheVerifiedMedia();
     void saveIsRefusedWhenNothingVerified();
     void leavesNoPrivateFilesBehind();
@@ -128,7 +132,8 @@ void TestQvnproofVerify::goldenPackages() {
         QCOMPARE(
             report.value(QStringLiteral("media")).toObject().value(QStringLiteral("downloadName")),
             testCase.value(QStringLiteral("downloadName")));
-    QCOMPARE(run.exitCode, exitStatusForScreen(screen));
+    QCOMPARE(run.exitCode,
+             exitStatusForScreen(screen, testCase.value(QStringLiteral("error")).toString()));
     QVERIFY(run.err.isEmpty());
 }
 
@@ -174,19 +179,45 @@ void TestQvnproofVerify::passwordLineEndings() {
     QCOMPARE(run.exitCode, exitCode);
 }
 
-void TestQvnproofVerify::malformedPackageIsNotFound() {
+// A package for failuresGiveAReport, by the row's name.
+QString failingPackage(const QTemporaryDir &dir, const QByteArray &name) {
+    if (name == "short file")
+        return writeFile(dir, QStringLiteral("package.qvnproof"), QByteArrayLiteral("QVNPROOF"));
+    V1SealOptions options;
+    options.password = QStringLiteral("secret");
+    options.metadataText = QByteArrayLiteral(R"({"title":5})"); // "sealed title is a number"
+    return writeFile(dir, QStringLiteral("package.qvnproof"), sealV1("a picture", options).bytes);
+}
+
+void TestQvnproofVerify::failuresGiveAReport_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("error"); // how the report's error begins
+    QTest::addColumn<int>("checkCount");
+    QTest::newRow("short file") << 3 << "notFound"
+                                << "Proof package header is truncated." << 0;
+    QTest::newRow("sealed title is a number")
+        << 65 << "unlock"
+        << "This package is malformed: its “title” value cannot be read." << 3;
+}
+
+void TestQvnproofVerify::failuresGiveAReport() {
+    QFETCH(int, exitCode);
+    QFETCH(QString, screen);
+    QFETCH(QString, error);
+    QFETCH(int, checkCount);
     QTemporaryDir dir;
-    const QString package =
-        writeFile(dir, QStringLiteral("short.qvnproof"), QByteArrayLiteral("QVNPROOF"));
+    const QString package = failingPackage(dir, QTest::currentDataTag());
     const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--json"),
                                     QStringLiteral("--password-stdin"), package},
-                                   "unused\n");
-    QCOMPARE(run.exitCode, 3);
+                                   "secret\n");
+    QCOMPARE(run.exitCode, exitCode);
     const QJsonObject report = run.json();
-    QCOMPARE(report.value(QStringLiteral("screen")).toString(), QStringLiteral("notFound"));
-    QCOMPARE(report.value(QStringLiteral("error")).toString(),
-             QStringLiteral("Proof package header is truncated."));
-    QCOMPARE(report.value(QStringLiteral("checks")).toArray().size(), 0);
+    QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+    QCOMPARE(report.value(QStringLiteral("screen")).toString(), screen);
+    QVERIFY2(report.value(QStringLiteral("error")).toString().startsWith(error),
+             run.out.constData());
+    QCOMPARE(report.value(QStringLiteral("checks")).toArray().size(), checkCount);
     QVERIFY(report.value(QStringLiteral("media")).isNull());
 }
 

@@ -189,7 +189,11 @@ private slots:
 
         QCOMPARE(start.count, 1);
         QVERIFY(!start.session->preview());
-        QCOMPARE(start.error, std::optional<QString>());
+        // A package that cannot be read is said in the window; a host that
+        // could not answer leaves nothing for the user to act on.
+        QCOMPARE(start.error.has_value(), !hostFails);
+        if (!hostFails)
+            QVERIFY(start.error->startsWith(QStringLiteral("Cannot open ")));
         QVERIFY(!start.busy);
     }
 

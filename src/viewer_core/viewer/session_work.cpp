@@ -38,8 +38,6 @@ QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRe
         // temporary in a co_await expression twice.
         auto inspect = [restorer, path] { return restorer->inspectFile(path); };
         outcome.preview = co_await runOnWorker(std::move(inspect));
-    } catch (const FormatError &e) {
-        outcome.formatMessage = e.message();
     } catch (...) {
         outcome.failure = std::current_exception();
     }

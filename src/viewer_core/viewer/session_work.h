@@ -29,17 +29,10 @@ private:
     qint64 m_lastDone = 0;
 };
 
-// How an inspection ended: a preview, a format failure's sentence, or any
-// other failure.
+// How an inspection ended: a preview or a failure (of any kind).
 struct InspectOutcome {
     std::optional<ProofPackagePreview> preview;
-    std::optional<QString> formatMessage;
-    std::exception_ptr failure; // anything but a format failure
-
-    void rethrowFailure() const {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    std::exception_ptr failure;
 };
 
 QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,

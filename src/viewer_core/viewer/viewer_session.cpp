@@ -1,6 +1,7 @@
 #include "viewer/viewer_session.h"
 
 #include "domain/errors.h"
+#include "viewer/failure_text.h"
 #include "viewer/proof_checks.h"
 #include "viewer/session_work.h"
 #include "viewer/worker_task.h"
@@ -42,6 +43,18 @@ qint64 microsecondsSinceEpoch() {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// What the screen showed before an unlock: a cancelled unlock restores it.
+struct Shown {
+    QList<ProofCheckResult> checks;
+    std::optional<QString> error;
+    std::optional<PackageError::Kind> errorKind;
+};
+
+// Failures that the session words itself and does not raise.
+bool isWordedBySession(const FailureText &failure) {
+    return failure.kind && *failure.kind != PackageError::Kind::fileSystem;
+}
+
 } // namespace
 
 struct ViewerSession::Impl {
@@ -62,10 +75,11 @@ struct ViewerSession::Impl {
     static void startBusy(ViewerSession &session);
     static void endBusy(ViewerSession &session);
     static QString makeOutputPath(ViewerSession &session);
+    static void setError(ViewerSession &session, const FailureText &failure);
+    static void publishOpen(ViewerSession &session, const InspectOutcome &outcome,
+                            const QString &path);
     static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
-                              const ProofPackagePreview &preview,
-                              const QList<ProofCheckResult> &checksBefore,
-                              const std::optional<QString> &errorBefore);
+                              const ProofPackagePreview &preview, const Shown &before);
 };
 
 quint64 ViewerSession::Impl::begin(ViewerSession &session) {
@@ -117,6 +131,7 @@ void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint6
 
 void ViewerSession::Impl::startBusy(ViewerSession &session) {
     session.m_error.reset();
+    session.m_errorKind.reset();
     session.m_busy = true;
     emit session.changed();
 }
@@ -138,34 +153,53 @@ QString ViewerSession::Impl::makeOutputPath(ViewerSession &session) {
     return directory.filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
 }
 
+void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &failure) {
+    session.m_error = failure.text;
+    session.m_errorKind = failure.kind;
+}
+
+// A failed open leaves no package and no verdict, whatever was shown before.
+void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutcome &outcome,
+                                      const QString &path) {
+    if (outcome.preview) {
+        session.m_preview = outcome.preview;
+        session.m_checks = ProofCheckLines::initialLines();
+        return;
+    }
+    session.m_preview.reset();
+    session.m_checks.clear();
+    setError(session, packageFailureText(outcome.failure, path));
+}
+
 void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
-                                        const ProofPackagePreview &preview,
-                                        const QList<ProofCheckResult> &checksBefore,
-                                        const std::optional<QString> &errorBefore) {
+                                        const ProofPackagePreview &preview, const Shown &before) {
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
         session.m_checks = unlockedLines(*outcome.media);
         return;
     }
+    if (outcome.failure) {
+        setError(session,
+                 packageFailureText(outcome.failure, preview.sourcePath.value_or(QString())));
+        return;
+    }
     if (!outcome.shown)
         return;
+    setError(session, {outcome.shown->message(), outcome.shown->kind()});
     switch (outcome.shown->kind()) {
     case PackageError::Kind::password:
-        session.m_error = outcome.shown->message();
         session.m_checks = ProofCheckLines::notUnlockedLines();
         break;
     case PackageError::Kind::integrity:
-        session.m_error = outcome.shown->message();
         session.m_checks = mismatchLines(preview);
+        break;
+    case PackageError::Kind::cancelled:
+        session.m_checks = before.checks;
+        session.m_error = before.error;
+        session.m_errorKind = before.errorKind;
         break;
     case PackageError::Kind::format:
     case PackageError::Kind::changed:
-        session.m_error = outcome.shown->message();
-        break;
-    case PackageError::Kind::cancelled:
-        session.m_checks = checksBefore;
-        session.m_error = errorBefore;
-        break;
     case PackageError::Kind::fileSystem:
         break;
     }
@@ -193,20 +227,14 @@ QCoro::Task<> ViewerSession::openPackage(QString path) {
     Impl::startBusy(*this);
 
     const InspectOutcome outcome = co_await inspectOnWorker(m_restorer, path);
-    if (!self || !m_impl->isCurrent(operation)) {
-        outcome.rethrowFailure();
-        co_return;
+    const bool raise =
+        outcome.failure && !isWordedBySession(packageFailureText(outcome.failure, path));
+    if (self && m_impl->isCurrent(operation)) {
+        Impl::publishOpen(*this, outcome, path);
+        Impl::endBusy(*this);
     }
-    if (outcome.preview) {
-        m_preview = outcome.preview;
-        m_checks = ProofCheckLines::initialLines();
-    } else if (outcome.formatMessage) {
-        m_preview.reset();
-        m_checks.clear();
-        m_error = outcome.formatMessage;
-    }
-    Impl::endBusy(*this);
-    outcome.rethrowFailure();
+    if (raise)
+        std::rethrow_exception(outcome.failure);
 }
 
 QCoro::Task<> ViewerSession::unlock(QString password) {
@@ -220,8 +248,7 @@ QCoro::Task<> ViewerSession::unlock(QString password) {
     co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
-    const QList<ProofCheckResult> checksBefore = m_checks;
-    const std::optional<QString> errorBefore = m_error;
+    const Shown before{m_checks, m_error, m_errorKind};
     Impl::startBusy(*this);
 
     QString outputPath;
@@ -242,7 +269,7 @@ QCoro::Task<> ViewerSession::unlock(QString password) {
         co_return;
     }
     m_impl->unlockControl.reset();
-    Impl::publishUnlock(*this, outcome, preview, checksBefore, errorBefore);
+    Impl::publishUnlock(*this, outcome, preview, before);
     Impl::setProgress(*this, 0, 0);
     Impl::endBusy(*this);
     outcome.rethrowFailure();
@@ -274,6 +301,7 @@ void ViewerSession::clearForDone() {
     m_preview.reset();
     m_checks.clear();
     m_error.reset();
+    m_errorKind.reset();
 }
 
 void ViewerSession::cleanUpAtQuit() {

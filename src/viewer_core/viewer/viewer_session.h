@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
 #include "viewer/proof_check_result.h"
 #include "viewer/proof_verdict.h"
@@ -41,7 +42,10 @@ public:
     }
     const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
     const QList<ProofCheckResult> &checks() const { return m_checks; }
+    // The sentence of the last failure, and its kind: none with an error for
+    // a failure that is no package failure.
     const std::optional<QString> &error() const { return m_error; }
+    std::optional<PackageError::Kind> errorKind() const { return m_errorKind; }
     bool busy() const { return m_busy; }
     // What the state adds up to; reads only, busy plays no part.
     ProofVerdict verdict() const;
@@ -51,11 +55,13 @@ public:
     qint64 progressDone() const { return m_progressDone; }
     qint64 progressTotal() const { return m_progressTotal; }
 
-    // Fails only with failures other than FormatError.
+    // Every failure ends in the session's error text (and, for an open, no
+    // package); failures other than package failures of the kinds the screen
+    // words itself (format, password, integrity, changed, cancelled) are
+    // raised as well, for callers that tell them apart.
     QCoro::Task<> openPackage(QString path);
-    // Does nothing when no package is open. A package failure other than a
-    // file-system one ends in the session's error text and lines; every other
-    // failure is raised.
+    // Does nothing when no package is open. Failures as for openPackage; the
+    // package stays open.
     QCoro::Task<> unlock(QString password);
     // Raises std::logic_error("Unlock a package before saving media.") without
     // verified media. A destination that saveTargetProblem refuses (the open
@@ -85,6 +91,7 @@ private:
     std::optional<VerifiedProofMedia> m_verifiedMedia;
     QList<ProofCheckResult> m_checks;
     std::optional<QString> m_error;
+    std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;

@@ -55,11 +55,11 @@ private slots:
     }
 
     // Each open starts from a session showing a changed package (File failed
-    // after an integrity failure), so that what an open keeps is visible.
+    // after an integrity failure): a failed open must not keep that verdict.
     void openOutcomes_data() {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at the path
         QTest::addColumn<QString>("outcome");  // "opened", "format" or "failure"
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("error");    // for "failure", how the error begins
 
         QTest::newRow("valid package")
             << seal(Kind::noRecord).bytes << QStringLiteral("opened") << QString();
@@ -68,13 +68,20 @@ private slots:
             << QStringLiteral("Not a QuorvaneCam proof package (missing QVNPROOF header).");
         QTest::newRow("short file") << QByteArray("QVN") << QStringLiteral("format")
                                     << QStringLiteral("Proof package header is truncated.");
-        QTest::newRow("missing file") << QByteArray() << QStringLiteral("failure") << QString();
+        QTest::newRow("missing file")
+            << QByteArray() << QStringLiteral("failure")
+            << QStringLiteral("Cannot open %1: No such file or directory. Check that the package "
+                              "is still there");
+        QTest::newRow("folder") << QByteArray("/") << QStringLiteral("failure")
+                                << QStringLiteral("Cannot open %1: not a regular file.");
         QJsonObject meta = sampleMeta();
         QJsonObject media = meta.value(QStringLiteral("media")).toObject();
         media.insert(QStringLiteral("mime"), 5);
         meta.insert(QStringLiteral("media"), media);
         QTest::newRow("meta value of the wrong kind")
-            << containerBytes(1, meta) << QStringLiteral("failure") << QString();
+            << containerBytes(1, meta) << QStringLiteral("format")
+            << QStringLiteral("This package is malformed: its “mime” value cannot be read. Ask "
+                              "the sender for a new copy.");
     }
     void openOutcomes() {
         QFETCH(QByteArray, bytes);
@@ -85,13 +92,15 @@ private slots:
         await(session->openPackage(
             packageOf(Kind::mediaReplaced, QStringLiteral("earlier.qvnproof"))));
         await(session->unlock(password));
-        const QList<ProofCheckResult> earlierChecks = session->checks();
-        QCOMPARE(earlierChecks.first(), ProofCheckLines::fileFingerprintMismatch());
-        const QString earlierFingerprint = session->preview()->fingerprint;
+        QCOMPARE(session->verdict(), ProofVerdict::changed);
 
-        const QString path = bytes.isEmpty()
-                                 ? m_packages->filePath(QStringLiteral("absent.qvnproof"))
-                                 : writePackage(QStringLiteral("next.qvnproof"), bytes);
+        QString path;
+        if (bytes.isEmpty())
+            path = m_packages->filePath(QStringLiteral("absent.qvnproof"));
+        else if (bytes == "/")
+            path = m_packages->path();
+        else
+            path = writePackage(QStringLiteral("next.qvnproof"), bytes);
         Notifications notifications(*session);
         const Settled<void> open = settle(session->openPackage(path));
 
@@ -110,12 +119,15 @@ private slots:
             QVERIFY(!session->preview());
             QCOMPARE(session->checks(), QList<ProofCheckResult>());
             QCOMPARE(session->error(), std::optional(error));
+            QCOMPARE(session->verdict(), ProofVerdict::notFound);
         } else {
-            QVERIFY(open.failed());
-            QVERIFY(!open.failureAs<FormatError>());
-            QCOMPARE(session->preview()->fingerprint, earlierFingerprint);
-            QCOMPARE(session->checks(), earlierChecks);
-            QCOMPARE(session->error(), std::optional<QString>());
+            QVERIFY(open.failureAs<FileSystemError>());
+            QVERIFY(!session->preview());
+            QCOMPARE(session->checks(), QList<ProofCheckResult>());
+            QVERIFY2(session->error().value_or(QString()).startsWith(error.arg(path)),
+                     qPrintable(session->error().value_or(QString())));
+            QCOMPARE(session->errorKind(), std::optional(PackageError::Kind::fileSystem));
+            QCOMPARE(session->verdict(), ProofVerdict::notFound);
         }
     }
 
@@ -154,9 +166,17 @@ private slots:
             << int(Kind::malformedSalt) << password << false << ProofCheckLines::initialLines()
             << std::optional(QStringLiteral("Sealed backup KDF salt is malformed.")) << false
             << false;
+        QTest::newRow("sealed title is a number")
+            << int(Kind::numericTitle) << password << false << ProofCheckLines::initialLines()
+            << std::optional(QStringLiteral("This package is malformed: its “title” value cannot "
+                                            "be read. Ask the sender for a new copy."))
+            << false << false;
         QTest::newRow("package gone")
             << int(Kind::signedMatch) << password << true << ProofCheckLines::initialLines()
-            << std::optional<QString>() << false << true;
+            << std::optional(QStringLiteral("Cannot open %1: No such file or directory. Check "
+                                            "that the package is still there and that you may "
+                                            "read it, then open it again."))
+            << false << true;
     }
     void unlockOutcomes() {
         QFETCH(int, kind);
@@ -184,6 +204,8 @@ private slots:
         QCOMPARE(notifications.seen.first().error, std::optional<QString>());
         QVERIFY(!notifications.seen.first().hasVerifiedMedia);
         QCOMPARE(session->checks(), checks);
+        if (error) // the failures that name the package's path
+            error->replace(QLatin1String("%1"), path);
         QCOMPARE(session->error(), error);
         QCOMPARE(session->verifiedMedia().has_value(), verified);
         QCOMPARE(session->preview()->fingerprint, preview.fingerprint);

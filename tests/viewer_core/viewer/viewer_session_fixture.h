@@ -49,7 +49,14 @@ inline ProofCheckResult fileConfirmed() {
 }
 
 // The kinds of version-1 package the tests seal.
-enum class Kind { signedMatch, noRecord, manifestNamesOther, mediaReplaced, malformedSalt };
+enum class Kind {
+    signedMatch,
+    noRecord,
+    manifestNamesOther,
+    mediaReplaced,
+    malformedSalt,
+    numericTitle,
+};
 
 inline SealedV1 seal(Kind kind) {
     const QByteArray media = harbourMedia();
@@ -67,6 +74,8 @@ inline SealedV1 seal(Kind kind) {
         options.replacementMedia = QByteArrayLiteral("a different picture");
     if (kind == Kind::malformedSalt)
         options.saltB64 = QStringLiteral("not*base64");
+    if (kind == Kind::numericTitle)
+        options.metadataText = QByteArrayLiteral(R"({"title":5,"description":""})");
     return sealV1(media, options);
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/errors.h"
 #include "domain/export/package_file.h"
+#include "domain/malformed_package.h"
 #include "domain/proof/proof_manifest.h"
 
 #include <QFile>
@@ -38,6 +39,10 @@ ProofPackagePreview ProofPackageRestorer::inspectFile(const QString &path) const
 }
 
 ProofPackagePreview ProofPackageRestorer::inspect(const QByteArray &bytes) {
+    return readingPackageData([&bytes] { return _inspect(bytes); });
+}
+
+ProofPackagePreview ProofPackageRestorer::_inspect(const QByteArray &bytes) {
     const ProofContainer container = ProofContainer::decode(bytes);
     const ProofContainerMeta &meta = container.meta();
 

@@ -77,9 +77,9 @@ public:
     virtual ~ProofPackageRestorer() = default;
 
     // Reads header and meta only, from a regular file (anything else is
-    // refused without blocking). Raises FormatError for a malformed package;
-    // FileSystemError and TypeMismatchError pass through. Virtual so that a
-    // test can hold an inspection where a slow disk would.
+    // refused without blocking). Raises FormatError for a malformed package
+    // (a value of the wrong type included); FileSystemError passes through.
+    // Virtual so that a test can hold an inspection where a slow disk would.
     virtual ProofPackagePreview inspectFile(const QString &path) const;
     static ProofPackagePreview inspect(const QByteArray &bytes);
 
@@ -98,6 +98,10 @@ public:
     const ArchiveEncryptionHandler &encryptionHandler() const { return *m_encryptionHandler; }
 
 private:
+    static ProofPackagePreview _inspect(const QByteArray &bytes);
+    OpenedPackage _unlockInto(const MediaSink::Factory &makeSink, const QString &password,
+                              const ProofPackagePreview &preview,
+                              const UnlockControl *control) const;
     static QByteArray _readExact(QIODevice &file, qint64 count);
 
     std::shared_ptr<const ArchiveEncryptionHandler> m_encryptionHandler;

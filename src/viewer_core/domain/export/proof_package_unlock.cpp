@@ -5,6 +5,7 @@
 #include "core/crypto/pbkdf2.h"
 #include "domain/errors.h"
 #include "domain/export/package_source.h"
+#include "domain/malformed_package.h"
 
 #include <QFileInfo>
 
@@ -92,6 +93,13 @@ OpenedPackage ProofPackageRestorer::unlockInto(const MediaSink::Factory &makeSin
                                                const QString &password,
                                                const ProofPackagePreview &preview,
                                                const UnlockControl *control) const {
+    return readingPackageData([&] { return _unlockInto(makeSink, password, preview, control); });
+}
+
+OpenedPackage ProofPackageRestorer::_unlockInto(const MediaSink::Factory &makeSink,
+                                                const QString &password,
+                                                const ProofPackagePreview &preview,
+                                                const UnlockControl *control) const {
     PackageSource source = openPreviewed(preview);
     const SecretKey key = deriveKey(preview.container, password, control);
     throwIfCancelled(control);

@@ -96,12 +96,13 @@ private slots:
                  jsonMessage);
     }
 
-    void passesOtherFailuresThrough() {
+    void aValueOfTheWrongTypeIsMalformed() {
         const QJsonObject meta = sampleMeta();
         const QJsonObject textLength =
             with(meta, "media", with(meta.value("media").toObject(), "len", "1234"));
-        QVERIFY_THROWS_EXCEPTION(
-            TypeMismatchError, m_restorer.inspectFile(packageFile(containerBytes(1, textLength))));
+        QCOMPARE(inspectionMessage(packageFile(containerBytes(1, textLength))),
+                 QStringLiteral("This package is malformed: its “len” value cannot be read. Ask "
+                                "the sender for a new copy."));
         QVERIFY_THROWS_EXCEPTION(FileSystemError,
                                  m_restorer.inspectFile(m_dir.filePath("missing.qvnproof")));
     }
@@ -225,7 +226,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(m_restorer.inspectFile(good).sourcePath, good);
             QVERIFY_THROWS_EXCEPTION(FormatError, m_restorer.inspectFile(bad));
-            QVERIFY_THROWS_EXCEPTION(TypeMismatchError, m_restorer.inspectFile(wrongType));
+            QVERIFY_THROWS_EXCEPTION(FormatError, m_restorer.inspectFile(wrongType));
         }
         QCOMPARE(openDescriptorCount(), before);
         QVERIFY(QFile::remove(good)); // nothing holds the file

@@ -88,7 +88,9 @@ void TestProofPackageUnlockV1::failures_data() {
         << with([](auto &o) { o.metadataText = "[]"; }) << password
         << "format: Sealed inner meta is not an object.";
     QTest::newRow("title not text")
-        << with([](auto &o) { o.metadataText = R"({"title":7})"; }) << password << "type mismatch";
+        << with([](auto &o) { o.metadataText = R"({"title":7})"; }) << password
+        << "format: This package is malformed: its “title” value cannot be read. Ask the sender "
+           "for a new copy.";
     QTest::newRow("salt not Base64") << with([](auto &o) { o.saltB64 = "!!!"; }) << password
                                      << "format: Sealed backup KDF salt is malformed.";
     QTest::newRow("salt of impossible length")

@@ -1,0 +1,61 @@
+#include "viewer/failure_text.h"
+
+#include <QFileInfo>
+
+namespace qvn {
+
+namespace {
+
+QString fileSystemText(const FileSystemError &error, const QString &packagePath) {
+    if (isAboutPackage(error, packagePath))
+        return QStringLiteral("%1. Check that the package is still there and that you may read "
+                              "it, then open it again.")
+            .arg(error.message());
+    return QStringLiteral("%1. The viewer could not write its private copy of the media; make "
+                          "room in the temporary folder and try again.")
+        .arg(error.message());
+}
+
+QString unexpectedText(const QString &what) {
+    return QStringLiteral("Something went wrong: %1. Try again; if it happens again, the package "
+                          "may be damaged.")
+        .arg(what);
+}
+
+} // namespace
+
+bool isAboutPackage(const FileSystemError &error, const QString &packagePath) {
+    return QFileInfo(error.path()).absoluteFilePath() == QFileInfo(packagePath).absoluteFilePath();
+}
+
+FailureText packageFailureText(std::exception_ptr failure, const QString &packagePath) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileSystemError &error) {
+        return {fileSystemText(error, packagePath), error.kind()};
+    } catch (const PackageError &error) {
+        return {error.message(), error.kind()};
+    } catch (const std::exception &error) {
+        return {unexpectedText(QString::fromUtf8(error.what())), std::nullopt};
+    } catch (...) {
+        return {unexpectedText(QStringLiteral("an unknown failure")), std::nullopt};
+    }
+}
+
+QString saveFailureText(std::exception_ptr failure) {
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PackageError &error) {
+        reason = error.message();
+    } catch (const std::exception &error) {
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        reason = QStringLiteral("an unknown failure");
+    }
+    return QStringLiteral("The media was not saved (%1). Choose another folder or name and try "
+                          "again.")
+        .arg(reason);
+}
+
+} // namespace qvn
