@@ -57,6 +57,16 @@ Item {
             enabled: !root.home.busy
             onClicked: root.home.save()
         }
+        Gap { size: 8; visible: saveMessage.visible }
+        StyledText {
+            id: saveMessage
+            objectName: "saveMessage"
+            width: parent.width
+            visible: text !== ""
+            text: root.home.saveMessage
+            textStyle: Theme.monoSm(root.home.saveFailed ? Theme.failedColor : Theme.confirmedColor)
+            Accessible.role: Accessible.AlertMessage
+        }
     }
 
     Component {

@@ -10,6 +10,16 @@ ScreenLayout {
         Eyebrow { objectName: "eyebrow"; text: qsTr("NOT FOUND"); tint: Theme.notFoundColor; hollow: true },
         Gap { size: 16 },
         Headline { text: qsTr("No Quorvane record found for this .qvnproof."); Accessible.name: qsTr("Verdict: ") + text },
+        Gap { size: 16; visible: openFailure.visible },
+        StyledText {
+            id: openFailure
+            objectName: "openFailure"
+            width: parent.width
+            visible: text !== ""
+            text: screen.home.openFailureText
+            textStyle: Theme.monoSm(Theme.failedColor)
+            Accessible.role: Accessible.AlertMessage
+        },
         Gap { size: 16 },
         Paragraph {
             objectName: "notFoundLead"

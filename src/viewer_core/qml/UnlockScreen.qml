@@ -85,6 +85,14 @@ ScreenLayout {
             text: screen.home.errorText
             textStyle: Theme.monoSm(Theme.failedColor)
             Accessible.role: Accessible.AlertMessage
+        },
+        Gap { size: 12; visible: screen.home.offersReopen },
+        OutlinedButton {
+            objectName: "reopenButton"
+            visible: screen.home.offersReopen
+            enabled: !screen.home.busy
+            text: qsTr("Open it again")
+            onClicked: screen.home.reopen()
         }
     ]
 

@@ -3,10 +3,12 @@
 #include "app/theme/app_theme.h"
 #include "domain/export/proof_v2_codec.h"
 #include "viewer/display_safe_text.h"
+#include "viewer/failure_text.h"
 #include "viewer/save_name.h"
 #include "viewer/viewer_session.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QImageReader>
 #include <QMetaProperty>
 #include <QPointer>
@@ -129,6 +131,29 @@ bool ViewerHomeState::hasError() const {
     return m_session->error().has_value();
 }
 
+QString ViewerHomeState::openFailureText() const {
+    const auto &error = m_session->error();
+    if (!error || m_session->preview() || m_session->errorKind() == PackageError::Kind::format)
+        return {};
+    return displaySafeText(*error, true);
+}
+
+bool ViewerHomeState::offersReopen() const {
+    return m_session->preview() && m_session->preview()->sourcePath &&
+           m_session->errorKind() == PackageError::Kind::changed;
+}
+
+QString ViewerHomeState::saveMessage() const {
+    const auto &media = m_session->verifiedMedia();
+    if (!m_lastSave || !media || media->path != m_lastSave->mediaPath)
+        return {};
+    return displaySafeText(m_lastSave->message, true);
+}
+
+bool ViewerHomeState::saveFailed() const {
+    return !saveMessage().isEmpty() && m_lastSave->failed;
+}
+
 QString ViewerHomeState::slowUnlockNotice() const {
     if (m_session->asksForSlowUnlock())
         return tr("This package asks for an unusually slow unlock.");
@@ -242,6 +267,9 @@ void ViewerHomeState::unlock() {
 void ViewerHomeState::save() {
     _runDetached(_save(), "save the verified media");
 }
+void ViewerHomeState::reopen() {
+    _runDetached(_reopen(), "open the package again");
+}
 void ViewerHomeState::done() {
     _runDetached(_done(), "finish with the package");
 }
@@ -313,11 +341,35 @@ QCoro::Task<> ViewerHomeState::_save() {
     const auto &media = session->verifiedMedia();
     if (!media)
         co_return;
+    QPointer<ViewerHomeState> self(this);
+    const QString mediaPath = media->path;
     const std::optional<QString> destination = co_await m_files.chooseSavePath(
         safeSaveName(media->downloadName, InnerMeta::defaultDownloadName()));
     if (!destination || destination->isEmpty())
         co_return;
-    co_await session->saveVerifiedMedia(*destination);
+    std::exception_ptr failure;
+    try {
+        co_await session->saveVerifiedMedia(*destination);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->m_lastSave =
+        SaveOutcome{mediaPath,
+                    failure ? saveFailureText(failure)
+                            : tr("Saved to %1").arg(QDir::toNativeSeparators(*destination)),
+                    bool(failure)};
+    if (self->m_attached)
+        self->_announceChanges();
+}
+
+QCoro::Task<> ViewerHomeState::_reopen() {
+    const auto &preview = m_session->preview();
+    if (!preview || !preview->sourcePath)
+        co_return;
+    m_passwordField->clear();
+    co_await m_session->openPackage(*preview->sourcePath);
 }
 
 QCoro::Task<> ViewerHomeState::_done() {

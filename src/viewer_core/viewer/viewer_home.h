@@ -56,6 +56,10 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString dropZoneStatus READ dropZoneStatus NOTIFY dropZoneStatusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
+    Q_PROPERTY(QString openFailureText READ openFailureText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool offersReopen READ offersReopen NOTIFY errorTextChanged)
+    Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveMessageChanged)
     Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY slowUnlockNoticeChanged)
     Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY cancelVisibleChanged)
     Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressVisibleChanged)
@@ -117,6 +121,15 @@ public:
     QString dropZoneStatus() const;
     QString errorText() const;
     bool hasError() const;
+    // Why an open failed, when the reason is not the package's format (which
+    // the notFound screen words itself): a missing file, a folder, no access.
+    QString openFailureText() const;
+    // The open package changed on disk: the screen offers to open it again.
+    bool offersReopen() const;
+    // The outcome of the last save of the verified media now shown; empty
+    // when there was none.
+    QString saveMessage() const;
+    bool saveFailed() const;
     QString slowUnlockNotice() const;
     bool cancelVisible() const;
     bool progressVisible() const;
@@ -153,6 +166,8 @@ public:
     Q_INVOKABLE void choosePackage();
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void save();
+    // Opens the package that is open once more, as the chooser would.
+    Q_INVOKABLE void reopen();
     Q_INVOKABLE void done();
     Q_INVOKABLE void play();
     Q_INVOKABLE void cancelUnlock();
@@ -169,6 +184,7 @@ signals:
     void unlockLabelChanged();
     void dropZoneStatusChanged();
     void errorTextChanged();
+    void saveMessageChanged();
     void slowUnlockNoticeChanged();
     void cancelVisibleChanged();
     void progressVisibleChanged();
@@ -187,6 +203,7 @@ private:
     QCoro::Task<> _unlock();
     QCoro::Task<> _save();
     QCoro::Task<> _done();
+    QCoro::Task<> _reopen();
     void _onSession();
     void _rebuild();
     void _announceChanges();
@@ -206,6 +223,13 @@ private:
     bool m_disposed = false;
     int m_unlocksRunning = 0;
     qreal m_progress = 0;
+    // The last save: the verified file it copied, and how it ended.
+    struct SaveOutcome {
+        QString mediaPath;
+        QString message;
+        bool failed = false;
+    };
+    std::optional<SaveOutcome> m_lastSave;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
     QHash<int, QVariant> m_announced; // property index -> value last announced
 };

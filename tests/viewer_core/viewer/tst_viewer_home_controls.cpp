@@ -4,6 +4,7 @@
 #include "viewer_home_fixture.h"
 
 #include "support/posted_events.h"
+#include "support/test_paths.h"
 #include "support/v2_package_sealer.h"
 
 #include <QAccessible>
@@ -32,6 +33,7 @@ private slots:
     void theUnlockScreenTakesThePassword();
     void cancelButtonStopsARunningUnlock();
     void saveCopiesTheVerifiedMedia();
+    void aChangedPackageCanBeOpenedAgain();
     void pendingPathIsOpenedAtStart();
     void anOpenFromTheDesktopClearsThePassword();
     void progressBarForLargePackages();
@@ -213,11 +215,50 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
     QCOMPARE(saved.readAll(), p.media);
     const toolkit::MethodCall &call = h.host.calls.constLast();
     QCOMPARE(call.method, QStringLiteral("chooseSavePath"));
+    QTRY_COMPARE(h.text("saveMessage"), QStringLiteral("Saved to ") + destination);
+    QVERIFY(!h.home()->saveFailed());
     // A cancelled save dialog changes nothing.
     h.answerSave(std::nullopt);
     QVERIFY(h.click("saveButton"));
     deliverPostedEvents();
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    QCOMPARE(h.text("saveMessage"), QStringLiteral("Saved to ") + destination);
+    // A refused save says why in the window, and the package stays as it was.
+    const QByteArray package = readFileOrDie(p.path);
+    h.answerSave(p.path);
+    QVERIFY(h.click("saveButton"));
+    QTRY_VERIFY(h.home()->saveFailed());
+    QCOMPARE(h.text("saveMessage"),
+             QStringLiteral("The media was not saved (cannot save to %1: it is the package "
+                            "itself). Choose another folder or name and try again.")
+                 .arg(p.path));
+    QCOMPARE(readFileOrDie(p.path), package);
+    // The message belongs to the media it was about.
+    QVERIFY(h.unlockWith(password));
+    QVERIFY(!h.item("saveMessage"));
+}
+
+// A package replaced on disk after it was opened is not checked; the screen
+// offers to open what is there now.
+void TestViewerHomeControls::aChangedPackageCanBeOpenedAgain() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QVERIFY(!h.item("reopenButton"));
+    const Package other = pngPackage(h, QStringLiteral("b.qvnproof"), false);
+    QVERIFY(QFile::remove(p.path));
+    QVERIFY(QFile::copy(other.path, p.path));
+
+    QVERIFY(h.unlockWith(password));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.text("unlockError"), PackageChangedError::text());
+    QVERIFY(h.click("reopenButton"));
+    QTRY_VERIFY(!h.item("reopenButton") && !h.session->busy());
+    QVERIFY(!h.session->error());
+    QVERIFY(h.home()->passwordField()->text().isEmpty());
+    QVERIFY(h.unlockWith(password));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details")); // no record
 }
 
 void TestViewerHomeControls::pendingPathIsOpenedAtStart() {

@@ -38,7 +38,7 @@ private slots:
     void matchShowsVerdictReadoutAndMedia();
     void doneReturnsToWelcomeWithoutNotification();
     void detailsShowsCheckLinesWithoutPublicRecord();
-    void changedStaysAfterAFailedOpen();
+    void changedScreenThenAFailedOpen();
     void notFoundHidesTheErrorAndTogglesItsCard();
     void slowUnlockNoticeAboveTenMillionIterations();
 };
@@ -223,7 +223,7 @@ void TestViewerHomeScreens::detailsShowsCheckLinesWithoutPublicRecord() {
     QCOMPARE(h.text("doneButton"), QStringLiteral("Done"));
 }
 
-void TestViewerHomeScreens::changedStaysAfterAFailedOpen() {
+void TestViewerHomeScreens::changedScreenThenAFailedOpen() {
     ViewerHarness h;
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("other.qvnproof"), true, true);
@@ -247,18 +247,23 @@ void TestViewerHomeScreens::changedStaysAfterAFailedOpen() {
     QCOMPARE(h.text("ownRecordApps"),
              QStringLiteral("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"));
 
-    // An open that fails on something other than the format leaves the earlier
-    // lines in place, so the failed File line keeps the screen.
-    h.answerPick(h.dir.filePath(QStringLiteral("gone.qvnproof")));
+    // An open that fails leaves nothing of the earlier verdict; when the
+    // reason is not the package's format, the screen says it.
+    const QString gone = h.dir.filePath(QStringLiteral("gone.qvnproof"));
+    h.answerPick(gone);
     int notifications = 0;
     connect(h.session.get(), &ViewerSession::changed, h.session.get(), [&] { ++notifications; });
     h.home()->choosePackage();
     QTRY_COMPARE(notifications, 2);
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
-    QVERIFY(!h.item("changedMeaningCard")); // the toggle lives as long as the screen
-    // A malformed package empties the lines: not found.
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QCOMPARE(h.text("openFailure"),
+             QStringLiteral("Cannot open %1: No such file or directory. Check that the package is "
+                            "still there and that you may read it, then open it again.")
+                 .arg(gone));
+    // A malformed package: not found, worded by the screen alone.
     QVERIFY(h.choose(malformedPackage(h)));
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QVERIFY(!h.item("openFailure"));
 }
 
 void TestViewerHomeScreens::notFoundHidesTheErrorAndTogglesItsCard() {
