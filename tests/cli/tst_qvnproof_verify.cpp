@@ -4,6 +4,7 @@
 #include "support/test_paths.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
+#include "support/v2_package_sealer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -183,6 +184,12 @@ void TestQvnproofVerify::passwordLineEndings() {
 QString failingPackage(const QTemporaryDir &dir, const QByteArray &name) {
     if (name == "short file")
         return writeFile(dir, QStringLiteral("package.qvnproof"), QByteArrayLiteral("QVNPROOF"));
+    if (name == "fraction in a version-2 record") {
+        V2SealOptions options;
+        options.password = QStringLiteral("secret");
+        options.proof = with(sampleProofRecord(), QStringLiteral("chain_id"), 137.5);
+        return writeFile(dir, QStringLiteral("package.qvnproof"), sealV2("a clip", options).bytes);
+    }
     V1SealOptions options;
     options.password = QStringLiteral("secret");
     options.metadataText = QByteArrayLiteral(R"({"title":5})"); // "sealed title is a number"
@@ -196,6 +203,8 @@ void TestQvnproofVerify::failuresGiveAReport_data() {
     QTest::addColumn<int>("checkCount");
     QTest::newRow("short file") << 3 << "notFound"
                                 << "Proof package header is truncated." << 0;
+    QTest::newRow("fraction in a version-2 record")
+        << 65 << "unlock" << "This package is malformed: it holds a value that cannot be read." << 3;
     QTest::newRow("sealed title is a number")
         << 65 << "unlock"
         << "This package is malformed: its “title” value cannot be read." << 3;
