@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace qvn::host {
 
@@ -31,6 +32,9 @@ void traceScreenOf(QQuickWindow *window) {
     };
     QObject::connect(home, &ViewerHomeState::rebuilt, home, report);
     report();
+    QObject::connect(home, &ViewerHomeState::busyChanged, home, [home] {
+        traceLine("busy", home->busy() ? QStringLiteral("true") : QStringLiteral("false"));
+    });
 }
 
 } // namespace
@@ -48,7 +52,14 @@ void traceOpen(const QString &path) {
 void traceWindow(QQuickWindow *window) {
     if (!traceEnabled() || !window)
         return;
-    traceLine("window", QString::number(window->winId()));
+    // Named once it has shown its first frame: a window that is mapped but
+    // not yet drawn may lose a focus request sent to it.
+    // (The signal comes from the render thread; this runs on the window's.)
+    auto named = std::make_shared<bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, named] {
+        if (!std::exchange(*named, true))
+            traceLine("window", QString::number(window->winId()));
+    });
     traceScreenOf(window);
     QObject::connect(window, &QQuickWindow::activeFocusItemChanged, window, [window] {
         if (QQuickItem *item = window->activeFocusItem())

@@ -204,7 +204,8 @@ void TestQvnproofVerify::failuresGiveAReport_data() {
     QTest::newRow("short file") << 3 << "notFound"
                                 << "Proof package header is truncated." << 0;
     QTest::newRow("fraction in a version-2 record")
-        << 65 << "unlock" << "This package is malformed: it holds a value that cannot be read." << 3;
+        << 65 << "unlock"
+        << "This package is malformed: it holds a value that cannot be read." << 3;
     QTest::newRow("sealed title is a number")
         << 65 << "unlock"
         << "This package is malformed: its “title” value cannot be read." << 3;

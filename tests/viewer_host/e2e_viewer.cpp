@@ -3,6 +3,7 @@
 // (straight away: the password field has the focus)
 // unlocks it to its verdict, and a second launch with another package switches
 // the running window to that one.
+#include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "viewer_host/viewer_process.h"
 
@@ -30,6 +31,23 @@ QString xdotool(const QStringList &arguments, int timeoutMs = 15000) {
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// For diagnostics: another tool's output.
+QString runTool(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(15000);
+    return QString::fromUtf8(process.readAll());
+}
+
+// The root window's id, in decimal.
+QString rootWindow() {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
+            .match(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
+    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16))
+                            : QString();
 }
 
 QString golden(const QString &name) {
@@ -132,6 +150,34 @@ private slots:
         QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
     }
 
+    // A package may ask for a key derivation of days: quitting cancels it
+    // instead of waiting for it.
+    void quittingDoesNotWaitForAKeyDerivation() {
+        QTemporaryDir temp;
+        QJsonObject meta = sampleMeta();
+        QJsonObject kdf = meta.value(QStringLiteral("kdf")).toObject();
+        kdf.insert(QStringLiteral("iterations"), qint64(1'000'000'000'000));
+        meta.insert(QStringLiteral("kdf"), kdf);
+        const QString package = writeFile(temp, QStringLiteral("slow.qvnproof"),
+                                          containerBytes(1, meta, QByteArray(64, 'x')));
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        QTemporaryDir runtime;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        ViewerProcess viewer(env);
+        viewer.start({package});
+        const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(viewer.waitForLine("screen ViewerScreen.unlock") >= 0);
+        const int at = unlock(viewer, window, QStringLiteral("anything"), 0);
+        QVERIFY(viewer.waitForLine("busy true", at) >= 0);
+
+        ::kill(pid_t(viewer.process().processId()), SIGTERM);
+        QVERIFY(viewer.waitForExit());
+        QCOMPARE(viewer.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
+    }
+
 private:
     static QStringList decryptedFilesIn(const QString &dir) {
         QStringList found;
@@ -147,12 +193,23 @@ private:
     // appears), replaces its text with the password and presses Enter.
     // Returns the index of the trace line from which to look for the outcome.
     int unlock(ViewerProcess &viewer, const QString &window, const QString &password, int from) {
-        xdotool({"windowfocus", "--sync", window});
-        const bool focused = viewer.waitFor(
-            [&] { return lastFocus(viewer, from).second == QLatin1String("focus passwordField"); });
+        // Without a window manager the toolkit now and then misses the focus
+        // event: give the focus to the root window and back until it takes.
+        const auto hasField = [&] {
+            return lastFocus(viewer, from).second == QLatin1String("focus passwordField");
+        };
+        bool focused = false;
+        for (int attempt = 0; attempt < 12 && !focused; ++attempt) {
+            if (attempt > 0)
+                xdotool({"windowfocus", "--sync", rootWindow()});
+            xdotool({"windowfocus", "--sync", window});
+            focused = viewer.waitFor(hasField, 5000);
+        }
         if (!focused) {
             qWarning().noquote() << "the password field never got the focus:\n"
-                                 << viewer.lines().join('\n');
+                                 << viewer.lines().join('\n')
+                                 << "\nX focus:" << xdotool({"getwindowfocus"})
+                                 << "\nwindow:" << runTool("xwininfo", {"-id", window});
             return int(viewer.lines().size());
         }
         const int typed = int(viewer.lines().size());

@@ -32,6 +32,6 @@ if(TARGET quorvane-viewer)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests)
   add_dependencies(test_viewer_host_e2e_viewer quorvane-viewer)
   add_test(NAME viewer_host/e2e_viewer
-    COMMAND xvfb-run -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:test_viewer_host_e2e_viewer>)
+    COMMAND xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" $<TARGET_FILE:test_viewer_host_e2e_viewer>)
   set_tests_properties(viewer_host/e2e_viewer PROPERTIES TIMEOUT 300)
 endif()
