@@ -130,7 +130,11 @@ void TestQvnproofArguments::unreadablePackage_data() {
 void TestQvnproofArguments::unreadablePackage() {
     QFETCH(QString, command);
     QTemporaryDir dir;
-    const QStringList packages = {dir.filePath(QStringLiteral("missing.qvnproof")), dir.path()};
+    // A FIFO could yield other bytes on each open, or block the reader: refused at once.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.qvnproof"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList packages = {dir.filePath(QStringLiteral("missing.qvnproof")), dir.path(),
+                                  fifo};
     for (const QString &package : packages) {
         QStringList arguments = {command, QStringLiteral("--json")};
         if (command == QLatin1String("verify"))

@@ -100,6 +100,7 @@ private slots:
     void failuresGiveAReport_data();
     void failuresGiveAReport();
     void saveWritesTheVerifiedMedia();
+    void saveOfAChangedCopySaysItDoesNotMatch();
     void saveIsRefusedWhenNothingVerified();
     void leavesNoPrivateFilesBehind();
     void interruptCancelsTheUnlock();
@@ -229,6 +230,18 @@ void TestQvnproofVerify::failuresGiveAReport() {
              run.out.constData());
     QCOMPARE(report.value(QStringLiteral("checks")).toArray().size(), checkCount);
     QVERIFY(report.value(QStringLiteral("media")).isNull());
+}
+
+void TestQvnproofVerify::saveOfAChangedCopySaysItDoesNotMatch() {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("copy.jpg"));
+    const CliRun run = runQvnproof({QStringLiteral("verify"), QStringLiteral("--password-stdin"),
+                                    QStringLiteral("--save"), destination,
+                                    goldenPackage(QStringLiteral("v1-media-replaced.qvnproof"))},
+                                   goldenPassword() + '\n');
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("qvnproof: nothing saved: the media does not match its record\n"));
+    QVERIFY(!QFile::exists(destination));
 }
 
 void TestQvnproofVerify::saveWritesTheVerifiedMedia() {
