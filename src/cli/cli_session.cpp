@@ -54,10 +54,10 @@ QCoro::Task<std::optional<RunFailure>> CliSession::open(QString path) {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<RunFailure>> CliSession::unlock(QString password) {
+QCoro::Task<std::optional<RunFailure>> CliSession::unlock(QString password, MediaOutput output) {
     std::exception_ptr failure;
     try {
-        co_await m_session->unlock(std::move(password));
+        co_await m_session->unlock(std::move(password), std::move(output));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -36,7 +36,7 @@ public:
     // viewer's notFound); other failures are returned.
     QCoro::Task<std::optional<RunFailure>> open(QString path);
     // Unlocks the open package; failures that the session lets through are returned.
-    QCoro::Task<std::optional<RunFailure>> unlock(QString password);
+    QCoro::Task<std::optional<RunFailure>> unlock(QString password, MediaOutput output);
 
 private:
     std::unique_ptr<ViewerSession> m_session;

@@ -94,7 +94,7 @@ private:
             co_return failWithReport(*failure);
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
-        const SaveOutcome saved = co_await save();
+        const SaveOutcome saved = save();
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
         const int status = report(saved.savedTo);
@@ -115,10 +115,24 @@ private:
                            .arg(session.preview()->container.meta().kdf.iterations));
         if (!m_interrupts.interrupted()) {
             ProgressDisplay progress(session);
-            failure = co_await m_cli.unlock(std::move(password));
+            failure = co_await m_cli.unlock(std::move(password), mediaOutput());
         }
+        // With --save, the only file an unlock writes is the one beside the destination.
+        if (failure && failure->exitStatus == ExitStatus::ioError && m_options.savePath)
+            failure = RunFailure{
+                ExitStatus::cannotCreate,
+                QStringLiteral("cannot save to %1: %2").arg(*m_options.savePath, failure->message)};
         QObject::disconnect(cancelling);
         co_return failure;
+    }
+
+    // Without --save nothing of the plaintext is written anywhere. With it the
+    // media streams into a hidden file beside the destination, which takes the
+    // destination's place only once the verdict allows saving.
+    MediaOutput mediaOutput() {
+        if (!m_options.savePath)
+            return {MediaOutput::Kind::nowhere, QString()};
+        return {MediaOutput::Kind::file, stagingPathBeside(*m_options.savePath)};
     }
 
     // The viewer offers saving only with its media panel: on match and details.
@@ -137,20 +151,21 @@ private:
         return QStringLiteral("nothing saved: the package did not unlock");
     }
 
-    QCoro::Task<SaveOutcome> save() {
+    SaveOutcome save() {
         if (!m_options.savePath)
-            co_return SaveOutcome{};
+            return SaveOutcome{};
         if (const std::optional<QString> reason = nothingToSave()) {
             printError(*reason);
-            co_return SaveOutcome{};
+            return SaveOutcome{};
         }
         std::exception_ptr failure;
         try {
-            co_await m_cli.session().saveVerifiedMedia(*m_options.savePath);
+            moveIntoPlace(m_cli.session().verifiedMedia()->path, *m_options.savePath,
+                          m_options.package);
         } catch (...) {
             failure = std::current_exception();
         }
-        co_return saveFailed(failure);
+        return saveFailed(failure);
     }
 
     SaveOutcome saveFailed(std::exception_ptr failure) const {

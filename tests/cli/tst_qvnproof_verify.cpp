@@ -75,17 +75,6 @@ QProcessEnvironment withTempDir(const QString &path) {
     return environment;
 }
 
-bool waitForEntry(const QString &dirPath, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (!QDir(dirPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestQvnproofVerify : public QObject {
@@ -300,21 +289,26 @@ void TestQvnproofVerify::interruptCancelsTheUnlock() {
     const QString package = writeFile(dir, QStringLiteral("slow.qvnproof"),
                                       containerBytes(1, meta, QByteArray(64, 'x')));
 
+    QTemporaryDir saves;
     QProcess process;
     configureQvnproof(process, withTempDir(temp.path()));
     process.setArguments({QStringLiteral("verify"), QStringLiteral("--json"),
-                          QStringLiteral("--password-stdin"), package});
+                          QStringLiteral("--password-stdin"), QStringLiteral("--save"),
+                          saves.filePath(QStringLiteral("copy.jpg")), package});
     process.start();
     QVERIFY(process.waitForStarted());
     process.write("any password\n");
     process.closeWriteChannel();
-    QVERIFY(waitForEntry(temp.path(), 20000)); // the unlock's private directory
+    // The warning comes just before the key derivation starts.
+    process.setReadChannel(QProcess::StandardError);
+    QTRY_VERIFY_WITH_TIMEOUT(process.peek(4096).contains("unusually slow"), 20000);
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const CliRun run = finishRun(process, 20000);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 130);
     QVERIFY(run.out.isEmpty());
     QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(QDir(saves.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     // Warned before it started deriving, as the window does.
     QVERIFY2(run.err.startsWith("qvnproof: warning: this package asks for an unusually slow "
                                 "unlock (2000000000 key derivation rounds)"),

@@ -6,6 +6,12 @@
 #include "viewer/worker_task.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qvn::session_work {
 
@@ -51,17 +57,17 @@ UnlockOutcome otherFailure(std::exception_ptr failure) {
 }
 
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          QString outputPath, QString password,
-                                          ProofPackagePreview preview,
+                                          MediaSink::Factory makeSink, QString outputPath,
+                                          QString password, ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control) {
     UnlockOutcome outcome;
     try {
         // The work is named before it is awaited: GCC 12 destroys a closure
         // temporary in a co_await expression twice.
-        auto unlockToFile = [restorer, outputPath, password, preview, control] {
-            return restorer->unlockToFile(outputPath, password, preview, control.get());
+        auto unlock = [restorer, makeSink, outputPath, password, preview, control] {
+            return restorer->unlockVerified(makeSink, outputPath, password, preview, control.get());
         };
-        outcome.media = co_await runOnWorker(std::move(unlockToFile));
+        outcome.media = co_await runOnWorker(std::move(unlock));
     } catch (const PackageError &e) {
         if (isShown(e))
             outcome.shown = e;
@@ -81,19 +87,15 @@ QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
 void saveCopy(const QString &source, const QString &destination, const QString &package) {
     if (const std::optional<QString> problem = saveTargetProblem(destination, package))
         throw FileSystemError(destination, *problem);
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
         throw FileSystemError(
-            source, QStringLiteral("Cannot open %1: %2").arg(source, input.errorString()));
+            source, QStringLiteral("Cannot open %1: %2").arg(source, qt_error_string(errno)));
+    const auto closeInput = qScopeGuard([input] { ::close(input); });
     // Written beside the destination and renamed over it only when complete;
     // the rename replaces what stands at the destination, never a link's target.
     PrivateFile output(destination, PrivateFile::Access::asUmaskAllows);
-    QByteArray block;
-    while (!(block = input.read(1 << 20)).isEmpty())
-        output.write(block);
-    if (input.error() != QFileDevice::NoError)
-        throw FileSystemError(
-            source, QStringLiteral("Cannot read %1: %2").arg(source, input.errorString()));
+    output.copyFrom(input);
     output.commit();
 }
 

@@ -53,9 +53,10 @@ struct UnlockOutcome {
 
 UnlockOutcome otherFailure(std::exception_ptr failure);
 
+// `makeSink` writes the media to `outputPath` (or nowhere: `outputPath` empty).
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          QString outputPath, QString password,
-                                          ProofPackagePreview preview,
+                                          MediaSink::Factory makeSink, QString outputPath,
+                                          QString password, ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control);
 
 QCoro::Task<> deleteOnWorker(VerifiedProofMedia media);

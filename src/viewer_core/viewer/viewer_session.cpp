@@ -75,6 +75,8 @@ struct ViewerSession::Impl {
     static void startBusy(ViewerSession &session);
     static void endBusy(ViewerSession &session);
     static QString makeOutputPath(ViewerSession &session);
+    static std::pair<QString, MediaSink::Factory> sinkFor(ViewerSession &session,
+                                                          const MediaOutput &output);
     static void setError(ViewerSession &session, const FailureText &failure);
     static void publishOpen(ViewerSession &session, const InspectOutcome &outcome,
                             const QString &path);
@@ -151,6 +153,25 @@ QString ViewerSession::Impl::makeOutputPath(ViewerSession &session) {
     directory.setAutoRemove(false);
     session.m_impl->unlockDirectories.append(directory.path());
     return directory.filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
+}
+
+std::pair<QString, MediaSink::Factory> ViewerSession::Impl::sinkFor(ViewerSession &session,
+                                                                    const MediaOutput &output) {
+    using Access = PrivateFile::Access;
+    using Durability = PrivateFile::Durability;
+    switch (output.kind) {
+    case MediaOutput::Kind::nowhere:
+        return {QString(), [] { return MediaSink::discarding(); }};
+    case MediaOutput::Kind::file:
+        return {output.path, [path = output.path] {
+                    return MediaSink::toFile(path, Access::asUmaskAllows, Durability::durable);
+                }};
+    case MediaOutput::Kind::privateFile:
+        break;
+    }
+    const QString path = makeOutputPath(session);
+    return {path,
+            [path] { return MediaSink::toFile(path, Access::ownerOnly, Durability::throwaway); }};
 }
 
 void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &failure) {
@@ -237,7 +258,7 @@ QCoro::Task<> ViewerSession::openPackage(QString path) {
         std::rethrow_exception(outcome.failure);
 }
 
-QCoro::Task<> ViewerSession::unlock(QString password) {
+QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     if (!m_preview)
         co_return;
     const ProofPackagePreview preview = *m_preview;
@@ -251,15 +272,16 @@ QCoro::Task<> ViewerSession::unlock(QString password) {
     const Shown before{m_checks, m_error, m_errorKind};
     Impl::startBusy(*this);
 
-    QString outputPath;
+    std::pair<QString, MediaSink::Factory> sink;
     UnlockOutcome outcome;
     try {
-        outputPath = Impl::makeOutputPath(*this);
+        sink = Impl::sinkFor(*this, output);
     } catch (...) {
         outcome = otherFailure(std::current_exception());
     }
     if (!outcome.failure)
-        outcome = co_await unlockOnWorker(m_restorer, outputPath, password, preview, control);
+        outcome = co_await unlockOnWorker(m_restorer, sink.second, sink.first, password, preview,
+                                          control);
 
     if (!self || !m_impl->isCurrent(operation)) {
         // Overtaken by a newer open or unlock: keep nothing of this one.

@@ -16,6 +16,17 @@
 
 namespace qvn {
 
+// Where an unlock puts the verified media.
+struct MediaOutput {
+    enum class Kind {
+        privateFile, // a throwaway 0600 file in a private directory of this run
+        nowhere,     // fingerprinted only: a check that keeps no plaintext
+        file,        // `path`, readable as the umask allows and flushed to disk
+    };
+    Kind kind = Kind::privateFile;
+    QString path;
+};
+
 // The one observable state holder of the package open in the viewer: its
 // preview, check lines, verified media, last failure text and busy flag.
 // Lives on the user-interface thread; every field changes there. `changed` is
@@ -61,8 +72,9 @@ public:
     // raised as well, for callers that tell them apart.
     QCoro::Task<> openPackage(QString path);
     // Does nothing when no package is open. Failures as for openPackage; the
-    // package stays open.
-    QCoro::Task<> unlock(QString password);
+    // package stays open. The verified media's file (if any) belongs to the
+    // session: it is deleted when the media is discarded.
+    QCoro::Task<> unlock(QString password, MediaOutput output = {});
     // Raises std::logic_error("Unlock a package before saving media.") without
     // verified media. A destination that saveTargetProblem refuses (the open
     // package, a link, anything but a regular file) or a failed copy raises

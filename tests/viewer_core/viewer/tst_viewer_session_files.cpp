@@ -6,6 +6,7 @@
 
 #include "support/coro_wait.h"
 #include "support/test_paths.h"
+#include "support/unlock_outcome.h"
 
 #include <QFileInfo>
 
@@ -33,6 +34,37 @@ private slots:
         QVERIFY(!QFile::exists(verified));
         // The directory stays, empty.
         QVERIFY(QFileInfo(verified).dir().exists());
+    }
+
+    // A check that keeps nothing writes no plaintext at all; a copy asked for
+    // goes straight to its place, readable as the umask allows.
+    void mediaOutputs_data() {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("nowhere") << false;
+        QTest::newRow("a file") << true;
+    }
+    void mediaOutputs() {
+        QFETCH(bool, toFile);
+        auto session = newSession();
+        await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
+        const QString target = m_packages->filePath(QStringLiteral("copy.jpg"));
+        const MediaOutput output = toFile ? MediaOutput{MediaOutput::Kind::file, target}
+                                          : MediaOutput{MediaOutput::Kind::nowhere, QString()};
+        await(session->unlock(password, output));
+
+        QCOMPARE(session->verdict(), ProofVerdict::match);
+        QCOMPARE(session->verifiedMedia()->mediaSha256, sha256Hex(harbourMedia()));
+        QCOMPARE(session->verifiedMedia()->path, toFile ? target : QString());
+        QVERIFY(unlockDirectories().isEmpty());
+        QCOMPARE(QFile::exists(target), toFile);
+        if (toFile) {
+            QCOMPARE(readFileOrDie(target), harbourMedia());
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            QCOMPARE(test::fileModeOf(target), int(0666 & ~mask));
+        }
+        await(session->discardVerified());
+        QVERIFY(!QFile::exists(target));
     }
 
     void discardingAFileAlreadyGoneIsNoFailure() {

@@ -9,7 +9,8 @@ namespace {
 
 class FileSink final : public MediaSink {
 public:
-    explicit FileSink(const QString &path) : m_file(path) {}
+    FileSink(const QString &path, PrivateFile::Access access, PrivateFile::Durability durability)
+        : m_file(path, access, durability) {}
     void write(QByteArrayView bytes) override { m_file.write(bytes); }
     void commit() override { m_file.commit(); }
 
@@ -68,8 +69,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<MediaSink> MediaSink::toFile(const QString &path) {
-    return std::make_unique<FileSink>(path);
+std::unique_ptr<MediaSink> MediaSink::toFile(const QString &path, PrivateFile::Access access,
+                                             PrivateFile::Durability durability) {
+    return std::make_unique<FileSink>(path, access, durability);
 }
 
 std::unique_ptr<MediaSink> MediaSink::toMemory(QByteArray &media, qint64 capacityHint) {

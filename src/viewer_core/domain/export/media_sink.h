@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/export/private_file.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -21,10 +23,12 @@ public:
     virtual void write(QByteArrayView bytes) = 0;
     virtual void commit() = 0;
 
-    // Into a private (0600) file beside `path` that replaces `path` on commit
-    // (PrivateFile): the viewer's own copy, or a destination the user chose.
-    // Failures raise FileSystemError as they happen.
-    static std::unique_ptr<MediaSink> toFile(const QString &path);
+    // Into a private file beside `path` that replaces `path` on commit
+    // (PrivateFile): the viewer's own throwaway copy, or a destination the
+    // user chose. Failures raise FileSystemError as they happen.
+    static std::unique_ptr<MediaSink>
+    toFile(const QString &path, PrivateFile::Access access = PrivateFile::Access::ownerOnly,
+           PrivateFile::Durability durability = PrivateFile::Durability::durable);
     // Into memory: on commit the media is moved into `media`, which must
     // outlive the sink. `capacityHint`: the media length where it is known to
     // be plausible, else 0.

@@ -7,7 +7,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <vector>
+
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +29,9 @@ QString randomSuffix() {
     return QString::number(value, 36);
 }
 
-// Best effort: makes the rename itself durable.
-void syncDirectory(const QString &directory) {
+} // namespace
+
+void PrivateFile::syncDirectory(const QString &directory) {
     const int fd =
         ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -35,10 +40,8 @@ void syncDirectory(const QString &directory) {
     ::close(fd);
 }
 
-} // namespace
-
-PrivateFile::PrivateFile(QString targetPath, Access access)
-    : m_targetPath(std::move(targetPath)), m_access(access) {
+PrivateFile::PrivateFile(QString targetPath, Access access, Durability durability)
+    : m_targetPath(std::move(targetPath)), m_access(access), m_durability(durability) {
     _create();
 }
 
@@ -98,7 +101,7 @@ void PrivateFile::write(QByteArrayView bytes) {
 // Starts the device writing the last full window without waiting for it; a
 // failure here is no failure of the file (the flush in `commit` judges that).
 void PrivateFile::_writeBehind() {
-    if (m_written - m_handedOver < writeBehindWindow)
+    if (m_durability == Durability::throwaway || m_written - m_handedOver < writeBehindWindow)
         return;
 #ifdef SYNC_FILE_RANGE_WRITE
     ::sync_file_range(m_fd, m_handedOver, m_written - m_handedOver, SYNC_FILE_RANGE_WRITE);
@@ -106,10 +109,56 @@ void PrivateFile::_writeBehind() {
     m_handedOver = m_written;
 }
 
+void PrivateFile::copyFrom(int sourceFd) {
+    if (m_fd < 0)
+        _fail(QStringLiteral("write to"), EBADF);
+    // A whole-file clone shares the blocks (btrfs, XFS); only from the start
+    // of both files.
+    if (m_written == 0 && ::lseek(sourceFd, 0, SEEK_CUR) == 0 &&
+        ::ioctl(m_fd, FICLONE, sourceFd) == 0) {
+        m_written = ::lseek(sourceFd, 0, SEEK_END);
+        return;
+    }
+    for (;;) {
+        const ssize_t copied =
+            ::copy_file_range(sourceFd, nullptr, m_fd, nullptr, size_t(maxWriteStep), 0);
+        if (copied > 0) {
+            m_written += copied;
+            _writeBehind();
+            continue;
+        }
+        if (copied == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            break; // across file systems on old kernels, or not supported here
+        _fail(QStringLiteral("write to"), errno);
+    }
+    _copyByReading(sourceFd);
+}
+
+void PrivateFile::_copyByReading(int sourceFd) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(sourceFd, buffer.data(), buffer.size());
+        if (got == 0)
+            return;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileSystemError(
+                QString(), QStringLiteral("Cannot read the media: %1").arg(qt_error_string(errno)));
+        }
+        write(QByteArrayView(buffer.data(), got));
+    }
+}
+
 void PrivateFile::commit() {
     if (m_fd < 0)
         _fail(QStringLiteral("commit"), EBADF);
-    if (::fsync(m_fd) != 0)
+    const bool durable = m_durability == Durability::durable;
+    if (durable && ::fsync(m_fd) != 0)
         _fail(QStringLiteral("flush"), errno);
     const int fd = m_fd;
     m_fd = -1;
@@ -119,7 +168,8 @@ void PrivateFile::commit() {
                  QFile::encodeName(m_targetPath).constData()) != 0)
         _fail(QStringLiteral("move into place"), errno);
     m_committed = true;
-    syncDirectory(QFileInfo(m_targetPath).absolutePath());
+    if (durable)
+        syncDirectory(QFileInfo(m_targetPath).absolutePath());
 }
 
 void PrivateFile::discard() noexcept {

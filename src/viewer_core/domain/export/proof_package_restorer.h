@@ -49,7 +49,7 @@ struct VerifiedProofMedia {
     QString title;
     QString description;
     QString downloadName;
-    QString path;
+    QString path; // the file holding the media; empty when it went nowhere
     std::optional<QString> gpsLatitude;
     std::optional<QString> gpsLongitude;
     QString mediaSha256;
@@ -88,6 +88,11 @@ public:
     VerifiedProofMedia unlockToFile(const QString &outputPath, const QString &password,
                                     const ProofPackagePreview &preview,
                                     const UnlockControl *control = nullptr) const;
+    // The same into the sink `makeSink` creates, which writes to `path` (or
+    // nowhere: `path` empty).
+    VerifiedProofMedia unlockVerified(const MediaSink::Factory &makeSink, const QString &path,
+                                      const QString &password, const ProofPackagePreview &preview,
+                                      const UnlockControl *control = nullptr) const;
 
     // The same road into any sink (memory, a file, nowhere); returns what the
     // body yielded once `sink` is committed.

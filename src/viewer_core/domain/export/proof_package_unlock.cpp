@@ -133,13 +133,21 @@ VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
                                                       const QString &password,
                                                       const ProofPackagePreview &preview,
                                                       const UnlockControl *control) const {
-    const OpenedPackage opened = unlockInto([&outputPath] { return MediaSink::toFile(outputPath); },
-                                            password, preview, control);
+    return unlockVerified([&outputPath] { return MediaSink::toFile(outputPath); }, outputPath,
+                          password, preview, control);
+}
+
+VerifiedProofMedia ProofPackageRestorer::unlockVerified(const MediaSink::Factory &makeSink,
+                                                        const QString &path,
+                                                        const QString &password,
+                                                        const ProofPackagePreview &preview,
+                                                        const UnlockControl *control) const {
+    const OpenedPackage opened = unlockInto(makeSink, password, preview, control);
     return VerifiedProofMedia{.preview = preview,
                               .title = opened.title,
                               .description = opened.description,
                               .downloadName = opened.downloadName,
-                              .path = outputPath,
+                              .path = path,
                               .gpsLatitude = opened.gpsLatitude,
                               .gpsLongitude = opened.gpsLongitude,
                               .mediaSha256 = opened.mediaSha256};

@@ -1,7 +1,15 @@
 #include "domain/export/save_target.h"
 
+#include "domain/errors.h"
+#include "domain/export/private_file.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -50,6 +58,25 @@ std::optional<QString> saveTargetProblem(const QString &destination, const QStri
     if (target.exists() && !target.isWritable())
         return QStringLiteral("cannot save to %1: the file is not writable").arg(destination);
     return folderProblem(destination, QFileInfo(target.absolutePath()));
+}
+
+QString stagingPathBeside(const QString &destination) {
+    const QFileInfo target(destination);
+    return QDir(target.absolutePath())
+        .filePath(QStringLiteral(".%1.%2.verified")
+                      .arg(target.fileName(),
+                           QString::number(QRandomGenerator::system()->generate64(), 36)));
+}
+
+void moveIntoPlace(const QString &staged, const QString &destination, const QString &package) {
+    if (const std::optional<QString> problem = saveTargetProblem(destination, package))
+        throw FileSystemError(destination, *problem);
+    if (::rename(QFile::encodeName(staged).constData(),
+                 QFile::encodeName(destination).constData()) != 0)
+        throw FileSystemError(
+            destination,
+            QStringLiteral("cannot save to %1: %2").arg(destination, qt_error_string(errno)));
+    PrivateFile::syncDirectory(QFileInfo(destination).absolutePath());
 }
 
 } // namespace qvn

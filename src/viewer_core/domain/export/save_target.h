@@ -13,4 +13,14 @@ namespace qvn {
 // would be replaced by a plain file). The sentence starts "cannot save to".
 std::optional<QString> saveTargetProblem(const QString &destination, const QString &package);
 
+// A fresh hidden name in the folder of `destination`, for media written there
+// before it may take the destination's place (the rename is then cheap and
+// atomic).
+QString stagingPathBeside(const QString &destination);
+
+// Renames the finished file `staged` over `destination` when
+// saveTargetProblem finds nothing against it, and makes the rename durable.
+// Raises FileSystemError; `staged` is left as it was then.
+void moveIntoPlace(const QString &staged, const QString &destination, const QString &package);
+
 } // namespace qvn
