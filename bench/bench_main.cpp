@@ -1,8 +1,9 @@
 // Throughput, memory and latency figures of the unlock path, each against its
 // target. Builds its own packages; QVN_BENCH_MIB sets the media size of the
 // large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
-// QVN_BENCH_ONLY a comma-separated choice of sections (v2, v1, small, inspect,
-// kdf, signature; default all) and QVN_BENCH_JSON where the figures go.
+// QVN_BENCH_ONLY a comma-separated choice of sections (age, v2, v1, small,
+// inspect, kdf, signature; default all) and QVN_BENCH_JSON where the figures
+// go. The age section takes at least 5 runs.
 // QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
 // unlock or loop, for a profiler.
 
@@ -11,6 +12,7 @@
 #include "bench_report.h"
 #include "peak_memory.h"
 #include "stopwatch.h"
+#include "versus_age.h"
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "core/crypto/pbkdf2.h"
@@ -38,7 +40,7 @@ struct Settings {
     qint64 mediaBytes = 1024 * 1048576LL;
     int runs = 3;
     QStringList
-        only; // QVN_BENCH_ONLY: the sections to run (v2, v1, small, inspect, kdf, signature)
+        only; // QVN_BENCH_ONLY: the sections to run (age, v2, v1, small, inspect, kdf, signature)
 
     bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
 };
@@ -309,6 +311,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     BenchReport report;
+    if (settings.wants(QStringLiteral("age")))
+        benchVersusAge(report, packages, directory.path(), std::max(settings.runs, 5));
     if (settings.wants(QStringLiteral("v2")))
         benchLargeUnlock(report, settings, QStringLiteral("v2"), packages.largeV2,
                          packages.largeV2Key, packages.password, directory.path());
