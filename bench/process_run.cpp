@@ -30,9 +30,9 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments,
     QTemporaryFile peakFile;
     if (gnuTime().isEmpty() || !peakFile.open())
         return {};
-    std::vector<QByteArray> storage{QFile::encodeName(gnuTime()), "-f", "%M", "-o",
-                                    QFile::encodeName(peakFile.fileName()),
-                                    QFile::encodeName(program)};
+    std::vector<QByteArray> storage{
+        QFile::encodeName(gnuTime()), "-f", "%M", "-o", QFile::encodeName(peakFile.fileName()),
+        QFile::encodeName(program)};
     for (const QString &argument : arguments)
         storage.push_back(QFile::encodeName(argument));
     std::vector<char *> argv;

@@ -60,7 +60,9 @@ bool verified(const ProcessRun &run) {
 void runOrDie(const QString &program, const QStringList &arguments, const QString &input = {}) {
     const ProcessRun run = runProcess(program, arguments, input);
     if (program.endsWith(QLatin1String("qvnproof")) ? !verified(run) : run.exitCode != 0)
-        die(QStringLiteral("%1 %2 ended with %3").arg(program, arguments.join(u' ')).arg(run.exitCode));
+        die(QStringLiteral("%1 %2 ended with %3")
+                .arg(program, arguments.join(u' '))
+                .arg(run.exitCode));
 }
 
 // The age side: a key, and the media of `package` sealed to it.
@@ -70,8 +72,8 @@ void prepareAge(Tools &tools, const QString &package, const QString &directory) 
     const QString media = directory + QStringLiteral("/media.bin");
     runOrDie(tools.ageKeygen, {QStringLiteral("-o"), tools.ageKey});
     runOrDie(tools.qvnproof,
-             {QStringLiteral("verify"), QStringLiteral("--password-stdin"), QStringLiteral("--save"),
-              media, package},
+             {QStringLiteral("verify"), QStringLiteral("--password-stdin"),
+              QStringLiteral("--save"), media, package},
              tools.passwordFile);
     runOrDie(tools.age, {QStringLiteral("-e"), QStringLiteral("-i"), tools.ageKey,
                          QStringLiteral("-o"), tools.ageFile, media});
@@ -80,7 +82,8 @@ void prepareAge(Tools &tools, const QString &package, const QString &directory) 
 
 QString tmpfsDirectory(const QString &fallback) {
     QDir shm(QStringLiteral("/dev/shm"));
-    if (shm.exists() && QFileInfo(shm.path()).isWritable() && shm.mkpath(QStringLiteral("qvn_bench")))
+    if (shm.exists() && QFileInfo(shm.path()).isWritable() &&
+        shm.mkpath(QStringLiteral("qvn_bench")))
         return shm.filePath(QStringLiteral("qvn_bench"));
     return fallback;
 }
@@ -94,8 +97,11 @@ std::pair<Samples, Samples> pairedRuns(const Tools &tools, const QString &packag
     if (save)
         verify << QStringLiteral("--save") << ours;
     verify << package;
-    const QStringList age = {QStringLiteral("-d"), QStringLiteral("-i"), tools.ageKey,
-                             QStringLiteral("-o"), save ? theirs : QStringLiteral("/dev/null"),
+    const QStringList age = {QStringLiteral("-d"),
+                             QStringLiteral("-i"),
+                             tools.ageKey,
+                             QStringLiteral("-o"),
+                             save ? theirs : QStringLiteral("/dev/null"),
                              tools.ageFile};
     Samples ourRuns, ageRuns;
     const auto runOurs = [&] {
@@ -147,8 +153,12 @@ void reportViewerUnlock(BenchReport &report, const BenchPackages &packages,
         }));
         QFile::remove(output);
     }
-    report.add({"viewer.unlock_private_file", "viewer unlock (v2) to its private file",
-                double(packages.mediaBytes) / mib / median(seconds), "MiB/s", {}, {},
+    report.add({"viewer.unlock_private_file",
+                "viewer unlock (v2) to its private file",
+                double(packages.mediaBytes) / mib / median(seconds),
+                "MiB/s",
+                {},
+                {},
                 QStringLiteral("median %1 s of %2").arg(median(seconds), 0, 'f', 3).arg(runs)});
 }
 
@@ -158,13 +168,19 @@ void benchVersusAge(BenchReport &report, const BenchPackages &packages, const QS
                     int runs) {
     Tools tools;
     if (tools.age.isEmpty() || tools.ageKeygen.isEmpty()) {
-        report.add({"age.missing", "age not found (scripts/install-deps installs it)", 0, {},
-                    QStringLiteral("age installed"), false, {}});
+        report.add({"age.missing",
+                    "age not found (scripts/install-deps installs it)",
+                    0,
+                    {},
+                    QStringLiteral("age installed"),
+                    false,
+                    {}});
         return;
     }
     tools.passwordFile = directory + QStringLiteral("/password.txt");
     QFile password(tools.passwordFile);
-    if (!password.open(QIODevice::WriteOnly) || password.write(packages.password.toUtf8() + '\n') < 0)
+    if (!password.open(QIODevice::WriteOnly) ||
+        password.write(packages.password.toUtf8() + '\n') < 0)
         die(QStringLiteral("cannot write %1").arg(tools.passwordFile));
     password.close();
     tools.tmpfs = tmpfsDirectory(directory);
@@ -193,8 +209,13 @@ void benchVersusAge(BenchReport &report, const BenchPackages &packages, const QS
                 QStringLiteral("peak %1 MiB, start-up (inspect) %2 MiB")
                     .arg(double(all.peak) / mib, 0, 'f', 1)
                     .arg(double(inspect.peak) / mib, 0, 'f', 1)});
-    report.add({"inspect.startup", "qvnproof inspect, whole process", median(inspect.wall) * 1000,
-                "ms", {}, {}, inspect.spread()});
+    report.add({"inspect.startup",
+                "qvnproof inspect, whole process",
+                median(inspect.wall) * 1000,
+                "ms",
+                {},
+                {},
+                inspect.spread()});
     reportViewerUnlock(report, packages, directory, runs);
     if (tools.tmpfs != directory)
         QDir(tools.tmpfs).removeRecursively();

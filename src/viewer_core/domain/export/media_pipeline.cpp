@@ -21,6 +21,12 @@ void nameThread(const char *name) {
 MediaPipeline::MediaPipeline(Writer writer, qsizetype capacity, int depth)
     : m_writer(std::move(writer)), m_capacity(capacity), m_slots(size_t(std::max(depth, 2))) {}
 
+MediaPipeline::Writer MediaPipeline::writingTo(MediaSink &sink) {
+    if (!sink.keepsMedia())
+        return {};
+    return [&sink](QByteArrayView bytes) { sink.write(bytes); };
+}
+
 MediaPipeline::~MediaPipeline() {
     _stop(true);
 }
@@ -65,10 +71,11 @@ void MediaPipeline::_start() {
         nameThread("qvn-media-hash");
         _run(m_hashing, [this](QByteArrayView bytes) { m_hash.add(bytes); });
     });
-    m_writing.thread = std::thread([this] {
-        nameThread("qvn-media-write");
-        _run(m_writing, m_writer);
-    });
+    if (m_writer)
+        m_writing.thread = std::thread([this] {
+            nameThread("qvn-media-write");
+            _run(m_writing, m_writer);
+        });
 }
 
 void MediaPipeline::_stop(bool abandon) {
@@ -115,7 +122,7 @@ void MediaPipeline::_run(Stage &stage, const std::function<void(QByteArrayView)>
 }
 
 qint64 MediaPipeline::_released() const {
-    return std::min(m_hashing.done, m_writing.done);
+    return m_writer ? std::min(m_hashing.done, m_writing.done) : m_hashing.done;
 }
 
 // Called with the lock held.

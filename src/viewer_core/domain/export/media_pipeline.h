@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/export/media_sink.h"
 #include "domain/export/rolling_sha256.h"
 
 #include <QByteArrayView>
@@ -34,8 +35,12 @@ public:
 
     static constexpr int defaultDepth = 4;
 
-    // `writer` receives the media chunk by chunk; `capacity` is the size of the
-    // largest chunk.
+    // The writer that feeds `sink`; none for a sink that keeps nothing.
+    static Writer writingTo(MediaSink &sink);
+
+    // `writer` receives the media chunk by chunk (none: the media is only
+    // fingerprinted, and no writing thread runs); `capacity` is the size of
+    // the largest chunk.
     MediaPipeline(Writer writer, qsizetype capacity, int depth = defaultDepth);
     ~MediaPipeline();
     MediaPipeline(const MediaPipeline &) = delete;

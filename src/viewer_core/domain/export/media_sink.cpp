@@ -35,6 +35,7 @@ class DiscardingSink final : public MediaSink {
 public:
     void write(QByteArrayView) override {}
     void commit() override {}
+    bool keepsMedia() const override { return false; }
 };
 
 class DeferringSink final : public MediaSink {

@@ -22,6 +22,8 @@ public:
     virtual ~MediaSink() = default;
     virtual void write(QByteArrayView bytes) = 0;
     virtual void commit() = 0;
+    // False for a sink that drops what it receives: nobody needs to write.
+    virtual bool keepsMedia() const { return true; }
 
     // Into a private file beside `path` that replaces `path` on commit
     // (PrivateFile): the viewer's own throwaway copy, or a destination the

@@ -136,7 +136,7 @@ OpenedPackage ProofV1Reader::_openStreaming(AesGcmDecryptor &cipher, const QByte
                                             MediaSink &sink, const UnlockControl *control) {
     const qint64 plainLength = m_source.remaining();
     EnvelopeSplitter envelope(plainLength);
-    MediaPipeline pipeline([&sink](QByteArrayView bytes) { sink.write(bytes); },
+    MediaPipeline pipeline(MediaPipeline::writingTo(sink),
                            qsizetype(std::min(chunkBytes, std::max<qint64>(plainLength, 1))));
     qint64 decrypted = 0;
     qint64 media = 0;

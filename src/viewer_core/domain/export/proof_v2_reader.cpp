@@ -46,7 +46,7 @@ OpenedPackage ProofV2Reader::open(QByteArrayView key, MediaSink &sink,
                                   const UnlockControl *control) {
     InnerMeta inner;
     // Any frame up to the largest chunk is read before its length is judged.
-    MediaPipeline pipeline([&sink](QByteArrayView bytes) { sink.write(bytes); },
+    MediaPipeline pipeline(MediaPipeline::writingTo(sink),
                            qsizetype(ProofV2Codec::maxChunkCiphertext));
     for (qint64 index = 0; index < m_chunkCount; ++index) {
         try {
