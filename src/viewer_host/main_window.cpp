@@ -42,7 +42,6 @@ void MainWindow::_adoptWindow() {
         emit failed();
         return;
     }
-    m_window->setTitle(QString::fromLatin1(title));
     m_window->setMinimumSize(minimumSize);
     if (m_window->width() < minimumSize.width() || m_window->height() < minimumSize.height())
         m_window->resize(initialSize);

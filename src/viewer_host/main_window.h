@@ -16,7 +16,8 @@ class ViewerFileRelay;
 // The program's one window. `awake` makes the engine that runs the app's entry
 // and attaches the file relay to it; the app shows its window when its entry
 // has started the interface, and from then on this object keeps that window's
-// title and size limits and reports when it is closed (which ends the program).
+// size limits and reports when it is closed (which ends the program). The app
+// titles its window; `title` is the program's display name.
 class MainWindow : public QObject {
     Q_OBJECT
 public:

@@ -94,7 +94,9 @@ private slots:
         // with windows that come and go while the program starts.
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
         QVERIFY2(!window.isEmpty(), "the viewer's window was not named");
-        QCOMPARE(xdotool({"getwindowname", window}), QStringLiteral("QuorvaneFile Viewer"));
+        // The package's name, then the program's.
+        QCOMPARE(xdotool({"getwindowname", window}),
+                 QStringLiteral("v1-image-match.qvnproof — QuorvaneFile Viewer"));
         const QString geometry = xdotool({"getwindowgeometry", window});
         QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
 
@@ -113,7 +115,8 @@ private slots:
         // Still the one window.
         QCOMPARE(viewer.lines().filter(QRegularExpression("^window ")).size(), 1);
         QVERIFY(second.lines().filter(QRegularExpression("^(window|open|screen) ")).isEmpty());
-        QCOMPARE(xdotool({"getwindowname", window}), QStringLiteral("QuorvaneFile Viewer"));
+        QTRY_COMPARE(xdotool({"getwindowname", window}),
+                     QStringLiteral("v1-media-replaced.qvnproof — QuorvaneFile Viewer"));
 
         // The field may take the focus before the screen line is written.
         at = unlock(viewer, window, changed.value("password").toString(), before);

@@ -8,6 +8,7 @@ ApplicationWindow {
     required property ViewerHomeState home
 
     objectName: "appWindow"
+    title: home.windowTitle
     width: 1280
     height: 860
     minimumWidth: 640
@@ -28,5 +29,26 @@ ApplicationWindow {
     ViewerHomePage {
         anchors.fill: parent
         home: window.home
+    }
+
+    // The standard keys of a document viewer.
+    Shortcut {
+        sequences: [StandardKey.Open]
+        enabled: window.home.canChoose
+        onActivated: window.home.choosePackage()
+    }
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: window.home.canSave
+        onActivated: window.home.save()
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: window.home.cancelVisible
+        onActivated: window.home.cancelUnlock()
+    }
+    Shortcut {
+        sequences: [StandardKey.Close, StandardKey.Quit]
+        onActivated: window.close()
     }
 }

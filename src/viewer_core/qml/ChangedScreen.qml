@@ -38,6 +38,13 @@ ScreenLayout {
             secondaryName: "changedMeaningButton"
             onPrimaryClicked: screen.home.choosePackage()
             onSecondaryClicked: screen.home.toggleChangedMeaning()
+        },
+        Gap { size: 16 },
+        LinkButton {
+            objectName: "startOverButton"
+            text: qsTr("Back to start")
+            enabled: !screen.home.busy
+            onClicked: screen.home.startOver()
         }
     ]
 

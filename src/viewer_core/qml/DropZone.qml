@@ -60,7 +60,7 @@ AbstractButton {
                 objectName: "dropZoneSubtitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: qsTr("Or choose a .qvnproof on your Mac")
+                text: qsTr("Or choose a .qvnproof on your computer")
                 textStyle: Theme.body(14)
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtMultimedia
 import Quorvane.Viewer
 
@@ -56,6 +57,9 @@ Item {
             text: qsTr("Save verified media")
             enabled: !root.home.busy
             onClicked: root.home.save()
+            ToolTip.text: qsTr("Save a copy of the verified media (Ctrl+S)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
         }
         Gap { size: 8; visible: saveMessage.visible }
         StyledText {

@@ -54,6 +54,13 @@ ScreenLayout {
             secondaryName: "howToCreateButton"
             onPrimaryClicked: screen.home.choosePackage()
             onSecondaryClicked: screen.home.toggleHowToCreate()
+        },
+        Gap { size: 16 },
+        LinkButton {
+            objectName: "startOverButton"
+            text: qsTr("Back to start")
+            enabled: !screen.home.busy
+            onClicked: screen.home.startOver()
         }
     ]
 

@@ -42,6 +42,14 @@ Column {
         bottomPadding: 12
         activeFocusOnTab: true
         Component.onCompleted: forceActiveFocus()
+        Connections {
+            target: root.home
+            function onFocusPasswordField(selectAll) {
+                field.forceActiveFocus()
+                if (selectAll)
+                    field.selectAll()
+            }
+        }
         Accessible.role: Accessible.EditableText
         Accessible.name: qsTr("Password or unlock key")
         background: Rectangle {

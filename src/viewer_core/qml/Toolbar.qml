@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane.Viewer
 
 // The bar at the top: shield, title and the two buttons that open the chooser.
@@ -36,6 +37,17 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.Heading
         }
+        StyledText {
+            objectName: "packageName"
+            visible: text !== ""
+            text: root.home.packageName
+            textStyle: Theme.mono(12)
+            elide: Text.ElideMiddle
+            width: Math.min(implicitWidth, root.width * 0.35)
+            wrapMode: Text.NoWrap
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: qsTr("Open package ") + text
+        }
     }
     Row {
         anchors.right: parent.right
@@ -47,12 +59,18 @@ Rectangle {
             text: qsTr("Check a Quorvane")
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
+            ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
         }
         ToolButton {
             objectName: "toolChoosePackage"
             text: qsTr("Choose .qvnproof…")
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
+            ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
         }
     }
     Hairline { anchors.bottom: parent.bottom }

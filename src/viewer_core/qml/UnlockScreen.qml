@@ -93,6 +93,13 @@ ScreenLayout {
             enabled: !screen.home.busy
             text: qsTr("Open it again")
             onClicked: screen.home.reopen()
+        },
+        Gap { size: 16 },
+        LinkButton {
+            objectName: "startOverButton"
+            text: qsTr("Back to start")
+            enabled: !screen.home.busy
+            onClicked: screen.home.startOver()
         }
     ]
 

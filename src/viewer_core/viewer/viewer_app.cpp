@@ -80,7 +80,6 @@ QQuickWindow *ViewerApp::start(bool show) {
     prepareViewerEngine(*m_engine);
     m_engine->setInitialProperties({
         {QStringLiteral("home"), QVariant::fromValue(static_cast<QObject *>(m_state.get()))},
-        {QStringLiteral("title"), config.title},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/Viewer/AppWindow.qml")));
     QQuickWindow *w = window();

@@ -56,7 +56,7 @@ void installViewerTheme();
 class ViewerApp : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char *title = "QuorvaneFile Viewer";
+    static constexpr const char *title = ViewerHomeState::appName;
 
     ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *parent = nullptr);
     ~ViewerApp() override;

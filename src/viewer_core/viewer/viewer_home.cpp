@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMetaProperty>
 #include <QPointer>
@@ -141,6 +142,18 @@ QString ViewerHomeState::openFailureText() const {
 bool ViewerHomeState::offersReopen() const {
     return m_session->preview() && m_session->preview()->sourcePath &&
            m_session->errorKind() == PackageError::Kind::changed;
+}
+
+QString ViewerHomeState::packageName() const {
+    const auto &preview = m_session->preview();
+    if (!preview || !preview->sourcePath)
+        return {};
+    return displaySafeText(QFileInfo(*preview->sourcePath).fileName());
+}
+
+QString ViewerHomeState::windowTitle() const {
+    const QString name = packageName();
+    return name.isEmpty() ? QString::fromLatin1(appName) : name;
 }
 
 QString ViewerHomeState::saveMessage() const {
@@ -384,13 +397,33 @@ QCoro::Task<> ViewerHomeState::_done() {
 
 // ---- session listener and rebuild -----------------------------------------
 
+// A package that was just opened, or a password that was just refused, sends
+// the keyboard to the password field.
+void ViewerHomeState::_askForFocus() {
+    const auto &preview = m_session->preview();
+    const bool busy = m_session->busy();
+    const bool ended = std::exchange(m_wasBusy, busy) && !busy;
+    if (!preview || busy)
+        return;
+    const QByteArray identity =
+        preview->sourcePath.value_or(QString()).toUtf8() + '\0' + preview->head;
+    if (identity != m_focusedFor) {
+        m_focusedFor = identity;
+        emit focusPasswordField(false);
+    } else if (ended && m_session->errorKind() == PackageError::Kind::password) {
+        emit focusPasswordField(true);
+    }
+}
+
 void ViewerHomeState::_onSession() {
     const auto &media = m_session->verifiedMedia();
     const std::optional<QString> path = media ? std::optional<QString>(media->path) : std::nullopt;
     if (path.value_or(QString()) != m_playback->path())
         m_playback->release();
-    if (m_attached)
+    if (m_attached) {
         _rebuild();
+        _askForFocus();
+    }
 }
 
 void ViewerHomeState::_rebuild() {

@@ -58,6 +58,10 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
     Q_PROPERTY(QString openFailureText READ openFailureText NOTIFY errorTextChanged)
     Q_PROPERTY(bool offersReopen READ offersReopen NOTIFY errorTextChanged)
+    Q_PROPERTY(QString packageName READ packageName NOTIFY packageNameChanged)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY packageNameChanged)
+    Q_PROPERTY(bool canChoose READ canChoose NOTIFY actionsChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY actionsChanged)
     Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveMessageChanged)
     Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY slowUnlockNoticeChanged)
@@ -95,6 +99,8 @@ public:
     static constexpr qint64 progressBarMediaBytes = 64LL * 1024 * 1024;
     // The longest side an image is decoded at.
     static constexpr int maxImageDecodeSide = 2048;
+    // The program's name, as windows and the toolbar show it.
+    static constexpr const char *appName = "QuorvaneFile Viewer";
     // Content widths from this one on get two columns.
     static constexpr qreal wideLayoutMinWidth = 980;
 
@@ -126,6 +132,15 @@ public:
     QString openFailureText() const;
     // The open package changed on disk: the screen offers to open it again.
     bool offersReopen() const;
+    // The file name of the open package (made safe to show); empty when none.
+    QString packageName() const;
+    // The window's title: the package's name while one is open, else the
+    // program's. The desktop adds the program's name after a document's
+    // (QGuiApplication's display name), which gives "name — program".
+    QString windowTitle() const;
+    // Whether the chooser, a save, may start now (what the shortcuts follow).
+    bool canChoose() const { return !busy(); }
+    bool canSave() const { return hasMedia() && !busy(); }
     // The outcome of the last save of the verified media now shown; empty
     // when there was none.
     QString saveMessage() const;
@@ -169,6 +184,8 @@ public:
     // Opens the package that is open once more, as the chooser would.
     Q_INVOKABLE void reopen();
     Q_INVOKABLE void done();
+    // Back to the start screen from any screen: the same as Done.
+    Q_INVOKABLE void startOver() { done(); }
     Q_INVOKABLE void play();
     Q_INVOKABLE void cancelUnlock();
     Q_INVOKABLE void toggleHowChecking();
@@ -185,6 +202,12 @@ signals:
     void dropZoneStatusChanged();
     void errorTextChanged();
     void saveMessageChanged();
+    void packageNameChanged();
+    void actionsChanged();
+    // The password field should take the keyboard focus: a package was opened
+    // (on whatever screen), or a password was refused (`selectAll`: its text is
+    // selected, so that typing replaces it).
+    void focusPasswordField(bool selectAll);
     void slowUnlockNoticeChanged();
     void cancelVisibleChanged();
     void progressVisibleChanged();
@@ -205,6 +228,7 @@ private:
     QCoro::Task<> _done();
     QCoro::Task<> _reopen();
     void _onSession();
+    void _askForFocus();
     void _rebuild();
     void _announceChanges();
     QCoro::Task<> _openPendingPath();
@@ -230,6 +254,10 @@ private:
         bool failed = false;
     };
     std::optional<SaveOutcome> m_lastSave;
+    // The package the password field last took the focus for, and whether an
+    // operation was running at the session's last change.
+    QByteArray m_focusedFor;
+    bool m_wasBusy = false;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
     QHash<int, QVariant> m_announced; // property index -> value last announced
 };

@@ -37,7 +37,95 @@ private slots:
     void pendingPathIsOpenedAtStart();
     void anOpenFromTheDesktopClearsThePassword();
     void progressBarForLargePackages();
+    void focusFollowsEachOpenAndARefusedPassword();
+    void shortcuts();
+    void theWindowNamesTheOpenPackage();
+    void backToStartFromEveryFailure();
 };
+
+// After any open the keyboard is in the password field; after a refused
+// password its text is selected, so that typing replaces it.
+void TestViewerHomeControls::focusFollowsEachOpenAndARefusedPassword() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    h.window()->requestActivate();
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QQuickItem *field = h.item("passwordField");
+    QTRY_VERIFY(field->hasActiveFocus());
+    // Focus elsewhere, then another package from the chooser on the same screen.
+    h.item("unlockButton")->forceActiveFocus();
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof")).path));
+    QTRY_VERIFY(field->hasActiveFocus());
+    // A wrong password: the field keeps the focus and its text is selected.
+    h.item("unlockButton")->forceActiveFocus();
+    QVERIFY(h.unlockWith(QStringLiteral("wrong")));
+    QTRY_VERIFY(field->hasActiveFocus());
+    QCOMPARE(field->property("selectedText").toString(), QStringLiteral("wrong"));
+    // From the desktop, too.
+    h.item("unlockButton")->forceActiveFocus();
+    h.host.pushOpen(pngPackage(h, QStringLiteral("c.qvnproof")).path);
+    QTRY_COMPARE(h.home()->packageName(), QStringLiteral("c.qvnproof"));
+    QTRY_VERIFY(field->hasActiveFocus());
+}
+
+void TestViewerHomeControls::shortcuts() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    h.window()->requestActivate();
+    QTRY_VERIFY(h.window()->isActive());
+    // Ctrl+O opens the chooser.
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    h.answerPick(p.path);
+    QTest::keyClick(h.window(), Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    // Ctrl+S does nothing before there is verified media, then saves it.
+    const qsizetype calls = h.host.calls.size();
+    QTest::keyClick(h.window(), Qt::Key_S, Qt::ControlModifier);
+    deliverPostedEvents();
+    QCOMPARE(h.host.calls.size(), calls);
+    QVERIFY(h.unlockWith(password));
+    const QString destination = h.dir.filePath(QStringLiteral("saved.png"));
+    h.answerSave(destination);
+    QTest::keyClick(h.window(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_VERIFY(QFile::exists(destination));
+    // Ctrl+W closes the window.
+    QTest::keyClick(h.window(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!h.window()->isVisible());
+}
+
+void TestViewerHomeControls::theWindowNamesTheOpenPackage() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QCOMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
+    QVERIFY(!h.item("packageName"));
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("harbour-match.qvnproof")).path));
+    QCOMPARE(h.window()->title(), QStringLiteral("harbour-match.qvnproof"));
+    QCOMPARE(h.text("packageName"), QStringLiteral("harbour-match.qvnproof"));
+    QVERIFY(h.unlockWith(password));
+    h.home()->done();
+    QTRY_COMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
+}
+
+void TestViewerHomeControls::backToStartFromEveryFailure() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    // Unlock screen.
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QVERIFY(h.click("startOverButton"));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QVERIFY(h.home()->passwordField()->text().isEmpty());
+    // Not found.
+    QVERIFY(h.choose(h.writeFile(QStringLiteral("bad.qvnproof"), "QVN")));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QVERIFY(h.click("startOverButton"));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    // Changed.
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof"), true, true).path));
+    QVERIFY(h.unlockWith(password));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
+    QVERIFY(h.click("startOverButton"));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+}
 
 void TestViewerHomeControls::cancelledChooserKeepsThePassword() {
     ViewerHarness h;
@@ -127,15 +215,16 @@ void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
     QVERIFY(h.choose(p.path));
     h.item("toolCheckQuorvane")->forceActiveFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QQuickItem *focused = h.window()->activeFocusItem();
         while (focused && focused->objectName().isEmpty())
             focused = focused->parentItem();
         order << (focused ? focused->objectName() : QStringLiteral("?"));
         QTest::keyClick(h.window(), Qt::Key_Tab);
     }
-    QCOMPARE(order, (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField",
-                                 "unlockButton", "dropZone", "toolCheckQuorvane"}));
+    QCOMPARE(order,
+             (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton",
+                          "startOverButton", "dropZone", "toolCheckQuorvane"}));
     // Space on a focused button runs it: the drop zone opens the chooser.
     h.answerPick(std::nullopt);
     h.item("dropZone")->forceActiveFocus(Qt::TabFocusReason);

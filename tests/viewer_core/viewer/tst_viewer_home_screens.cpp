@@ -70,7 +70,7 @@ void TestViewerHomeScreens::welcomeShowsItsTextsAndControls() {
     QCOMPARE(h.text("howCheckingWorksLink"), QStringLiteral("How checking works"));
     QCOMPARE(h.text("dropZoneStatus"), QStringLiteral("SHA-256 · READY"));
     QCOMPARE(h.text("dropZoneTitle"), QStringLiteral("Drop a .qvnproof to check"));
-    QCOMPARE(h.text("dropZoneSubtitle"), QStringLiteral("Or choose a .qvnproof on your Mac"));
+    QCOMPARE(h.text("dropZoneSubtitle"), QStringLiteral("Or choose a .qvnproof on your computer"));
     QCOMPARE(h.text("cardTitle"), QStringLiteral("HOW CHECKING WORKS"));
     QVERIFY(h.item("footerStrip"));
     QCOMPARE(h.text("footerTitle"),
