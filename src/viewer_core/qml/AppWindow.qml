@@ -31,6 +31,28 @@ ApplicationWindow {
         home: window.home
     }
 
+    // A package dragged anywhere onto the window opens as if chosen.
+    DropArea {
+        id: drops
+        objectName: "windowDropArea"
+        anchors.fill: parent
+        onEntered: (drag) => { drag.accepted = window.home.acceptsDrop(drag.urls) }
+        onDropped: (drop) => {
+            window.home.openFiles(drop.urls)
+            drop.accept(Qt.CopyAction)
+        }
+    }
+    Rectangle {
+        objectName: "dropHighlight"
+        anchors.fill: parent
+        anchors.margins: 4
+        visible: drops.containsDrag
+        color: Theme.withAlpha(Theme.primary, 0.08)
+        radius: 10
+        border.width: 2
+        border.color: Theme.primary
+    }
+
     // The standard keys of a document viewer.
     Shortcut {
         sequences: [StandardKey.Open]

@@ -32,6 +32,28 @@ Rectangle {
         height: 52
     }
 
+    Rectangle {
+        objectName: "noticeBar"
+        z: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: toolbar.bottom
+        height: noticeText.implicitHeight + 16
+        visible: page.home.notice !== ""
+        color: "#1A2230"
+        StyledText {
+            id: noticeText
+            objectName: "notice"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.home.notice
+            textStyle: Theme.monoSm()
+            Accessible.role: Accessible.AlertMessage
+        }
+    }
+
     Flickable {
         id: pageScroll
         objectName: "pageScroll"

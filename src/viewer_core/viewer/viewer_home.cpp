@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace qvn {
@@ -280,6 +281,51 @@ void ViewerHomeState::unlock() {
 void ViewerHomeState::save() {
     _runDetached(_save(), "save the verified media");
 }
+bool ViewerHomeState::isPackageName(const QString &path) {
+    return path.endsWith(QLatin1String(".qvnproof"), Qt::CaseInsensitive);
+}
+
+bool ViewerHomeState::acceptsDrop(const QList<QUrl> &urls) const {
+    if (!canChoose())
+        return false;
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+void ViewerHomeState::openFiles(const QList<QUrl> &urls) {
+    QStringList files;
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    const auto package = std::find_if(files.cbegin(), files.cend(), isPackageName);
+    if (package == files.cend()) {
+        if (!files.isEmpty())
+            _setNotice(tr("“%1” is not a .qvnproof package: only packages can be opened here.")
+                           .arg(displaySafeText(QFileInfo(files.constFirst()).fileName())));
+        return;
+    }
+    const qsizetype others = files.size() - 1;
+    const QString name = displaySafeText(QFileInfo(*package).fileName());
+    if (others == 0)
+        _setNotice(QString());
+    else if (others == 1)
+        _setNotice(tr("Opened “%1”; 1 other file was not opened.").arg(name));
+    else
+        _setNotice(tr("Opened “%1”; %2 other files were not opened.").arg(name).arg(others));
+    _runDetached(_openPath(*package), "open the dropped package");
+}
+
+QCoro::Task<> ViewerHomeState::_openPath(QString path) {
+    m_passwordField->clear();
+    co_await m_session->openPackage(std::move(path));
+}
+
+void ViewerHomeState::_setNotice(const QString &notice) {
+    m_notice = notice;
+    if (m_attached)
+        _announceChanges();
+}
+
 void ViewerHomeState::reopen() {
     _runDetached(_reopen(), "open the package again");
 }
@@ -318,6 +364,7 @@ void ViewerHomeState::toggleHowToCreate() {
 
 QCoro::Task<> ViewerHomeState::_choosePackage() {
     QPointer<ViewerHomeState> self(this);
+    _setNotice(QString());
     ViewerSession *session = m_session;
     const std::optional<QString> path = co_await m_files.pickProofPackage();
     if (!path || path->isEmpty())
@@ -381,8 +428,7 @@ QCoro::Task<> ViewerHomeState::_reopen() {
     const auto &preview = m_session->preview();
     if (!preview || !preview->sourcePath)
         co_return;
-    m_passwordField->clear();
-    co_await m_session->openPackage(*preview->sourcePath);
+    co_await _openPath(*preview->sourcePath);
 }
 
 QCoro::Task<> ViewerHomeState::_done() {

@@ -62,6 +62,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY packageNameChanged)
     Q_PROPERTY(bool canChoose READ canChoose NOTIFY actionsChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY actionsChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveMessageChanged)
     Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY slowUnlockNoticeChanged)
@@ -141,6 +142,9 @@ public:
     // Whether the chooser, a save, may start now (what the shortcuts follow).
     bool canChoose() const { return !busy(); }
     bool canSave() const { return hasMedia() && !busy(); }
+    // A short note about the last files handed to the window (dropped files
+    // that are no package, files that were not opened); empty when none.
+    QString notice() const { return m_notice; }
     // The outcome of the last save of the verified media now shown; empty
     // when there was none.
     QString saveMessage() const;
@@ -181,6 +185,14 @@ public:
     Q_INVOKABLE void choosePackage();
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void save();
+    // Whether the window takes a drag of `urls` now: local files, no
+    // operation running.
+    Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
+    // Opens the first package among dropped or handed-over files, as the
+    // chooser would, and says what was left out.
+    Q_INVOKABLE void openFiles(const QList<QUrl> &urls);
+    // Whether `path` names a package by its extension (any letter case).
+    static bool isPackageName(const QString &path);
     // Opens the package that is open once more, as the chooser would.
     Q_INVOKABLE void reopen();
     Q_INVOKABLE void done();
@@ -202,6 +214,7 @@ signals:
     void dropZoneStatusChanged();
     void errorTextChanged();
     void saveMessageChanged();
+    void noticeChanged();
     void packageNameChanged();
     void actionsChanged();
     // The password field should take the keyboard focus: a package was opened
@@ -227,6 +240,8 @@ private:
     QCoro::Task<> _save();
     QCoro::Task<> _done();
     QCoro::Task<> _reopen();
+    QCoro::Task<> _openPath(QString path);
+    void _setNotice(const QString &notice);
     void _onSession();
     void _askForFocus();
     void _rebuild();
@@ -257,6 +272,7 @@ private:
     // The package the password field last took the focus for, and whether an
     // operation was running at the session's last change.
     QByteArray m_focusedFor;
+    QString m_notice;
     bool m_wasBusy = false;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
     QHash<int, QVariant> m_announced; // property index -> value last announced

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QMimeData>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
@@ -41,7 +42,34 @@ private slots:
     void shortcuts();
     void theWindowNamesTheOpenPackage();
     void backToStartFromEveryFailure();
+    void packagesOpenByDragAndDrop();
 };
+
+namespace {
+
+// Drags `files` over the middle of the window, as the desktop does; drops
+// them when `drop`, else leaves again. Returns whether the window took the drag.
+bool dragOnto(ViewerHarness &h, const QStringList &files, bool drop) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << QUrl::fromLocalFile(file);
+    mime.setUrls(urls);
+    const QPoint at(h.window()->width() / 2, h.window()->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h.window(), &enter);
+    const bool accepted = enter.isAccepted();
+    if (accepted && drop) {
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h.window(), &dropped);
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(h.window(), &leave);
+    }
+    return accepted;
+}
+
+} // namespace
 
 // After any open the keyboard is in the password field; after a refused
 // password its text is selected, so that typing replaces it.
@@ -104,6 +132,46 @@ void TestViewerHomeControls::theWindowNamesTheOpenPackage() {
     QVERIFY(h.unlockWith(password));
     h.home()->done();
     QTRY_COMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
+}
+
+void TestViewerHomeControls::packagesOpenByDragAndDrop() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QString package = pngPackage(h, QStringLiteral("A.QVNPROOF")).path;
+    const QString picture = h.writeFile(QStringLiteral("photo.jpg"), "not a package");
+
+    // Hovering shows the highlight; leaving takes it away.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(package)});
+    QDragEnterEvent enter(QPoint(100, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h.window(), &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(h.item("dropHighlight"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(h.window(), &leave);
+    QVERIFY(!h.item("dropHighlight"));
+
+    // Another file is refused with a sentence.
+    QVERIFY(dragOnto(h, {picture}, true));
+    QCOMPARE(h.text("notice"),
+             QStringLiteral("“photo.jpg” is not a .qvnproof package: only packages can be opened "
+                            "here."));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+
+    // Several files: the package opens, the rest are counted.
+    QVERIFY(dragOnto(h, {picture, package, picture}, true));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.home()->packageName(), QStringLiteral("A.QVNPROOF"));
+    QCOMPARE(h.text("notice"),
+             QStringLiteral("Opened “A.QVNPROOF”; 2 other files were not opened."));
+
+    // While an operation runs, drops are refused like the chooser.
+    h.home()->passwordField()->setText(password);
+    h.home()->unlock();
+    QVERIFY(h.session->busy());
+    QVERIFY(!dragOnto(h, {package}, false));
+    QVERIFY(h.waitIdle());
+    QVERIFY(dragOnto(h, {package}, false));
 }
 
 void TestViewerHomeControls::backToStartFromEveryFailure() {
