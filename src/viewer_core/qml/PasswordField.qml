@@ -21,7 +21,7 @@ Column {
         id: field
         objectName: "passwordField"
         width: parent.width
-        echoMode: TextInput.Password
+        echoMode: reveal.checked ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         passwordMaskDelay: 0
         text: root.home.passwordField.text
@@ -37,7 +37,7 @@ Column {
         selectedTextColor: Theme.onPrimary
         placeholderTextColor: Theme.withAlpha("white", 0.35)
         leftPadding: 14
-        rightPadding: 14
+        rightPadding: reveal.width + 20
         topPadding: 12
         bottomPadding: 12
         activeFocusOnTab: true
@@ -52,6 +52,20 @@ Column {
         }
         Accessible.role: Accessible.EditableText
         Accessible.name: qsTr("Password or unlock key")
+        AbstractButton {
+            id: reveal
+            objectName: "showPasswordButton"
+            checkable: true
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            padding: 6
+            focusPolicy: Qt.NoFocus
+            text: checked ? qsTr("Hide") : qsTr("Show")
+            contentItem: StyledText { text: reveal.text; textStyle: Theme.monoSm() }
+            background: Item {}
+            Accessible.name: checked ? qsTr("Hide password") : qsTr("Show password")
+        }
         background: Rectangle {
             radius: 8
             color: "#0C1118"

@@ -45,7 +45,7 @@ ScreenLayout {
                         id: unlockButton
                         objectName: "unlockButton"
                         text: screen.home.unlockLabel
-                        enabled: !screen.home.busy
+                        enabled: screen.home.canUnlock
                         onClicked: screen.home.unlock()
                     }
                     ProgressBar {

@@ -53,6 +53,10 @@ ViewerHomeState::ViewerHomeState(ViewerSession &session, ViewerFileActions files
     : QObject(parent), m_session(&session), m_files(std::move(files)),
       m_passwordField(new TextEditingState(this)), m_playback(new PlaybackController(this)) {
     connect(m_session, &ViewerSession::progressChanged, this, &ViewerHomeState::_onProgress);
+    connect(m_passwordField, &TextEditingState::textChanged, this, [this] {
+        if (m_attached)
+            _announceChanges();
+    });
 }
 
 ViewerHomeState::~ViewerHomeState() {
@@ -275,7 +279,14 @@ QString ViewerHomeState::unsupportedMediaText() const {
 void ViewerHomeState::choosePackage() {
     _runDetached(_choosePackage(), "open the chosen package");
 }
+bool ViewerHomeState::canUnlock() const {
+    return m_session->preview() && !busy() && !m_passwordField->text().isEmpty();
+}
+
+// An empty field unlocks nothing (Enter in it included).
 void ViewerHomeState::unlock() {
+    if (m_passwordField->text().isEmpty())
+        return;
     _runDetached(_unlock(), "unlock the package");
 }
 void ViewerHomeState::save() {

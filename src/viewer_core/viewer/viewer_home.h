@@ -62,6 +62,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY packageNameChanged)
     Q_PROPERTY(bool canChoose READ canChoose NOTIFY actionsChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY actionsChanged)
+    Q_PROPERTY(bool canUnlock READ canUnlock NOTIFY actionsChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveMessageChanged)
@@ -142,6 +143,8 @@ public:
     // Whether the chooser, a save, may start now (what the shortcuts follow).
     bool canChoose() const { return !busy(); }
     bool canSave() const { return hasMedia() && !busy(); }
+    // A password was typed and nothing runs: what the Unlock button follows.
+    bool canUnlock() const;
     // A short note about the last files handed to the window (dropped files
     // that are no package, files that were not opened); empty when none.
     QString notice() const { return m_notice; }

@@ -43,6 +43,7 @@ private slots:
     void theWindowNamesTheOpenPackage();
     void backToStartFromEveryFailure();
     void packagesOpenByDragAndDrop();
+    void thePasswordCanBeShownAndAnEmptyOneUnlocksNothing();
 };
 
 namespace {
@@ -174,6 +175,26 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
     QVERIFY(dragOnto(h, {package}, false));
 }
 
+void TestViewerHomeControls::thePasswordCanBeShownAndAnEmptyOneUnlocksNothing() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QQuickItem *field = h.item("passwordField");
+    constexpr int normal = 0, masked = 2; // TextInput.Normal, TextInput.Password
+    QCOMPARE(field->property("echoMode").toInt(), masked);
+    QVERIFY(h.click("showPasswordButton"));
+    QCOMPARE(field->property("echoMode").toInt(), normal);
+    QCOMPARE(h.text("showPasswordButton"), QStringLiteral("Hide"));
+    QVERIFY(h.click("showPasswordButton"));
+    QCOMPARE(field->property("echoMode").toInt(), masked);
+    // Enter in the empty field: nothing starts, nothing is said.
+    field->forceActiveFocus();
+    QTest::keyClick(h.window(), Qt::Key_Return);
+    deliverPostedEvents();
+    QVERIFY(!h.session->busy());
+    QVERIFY(!h.session->error());
+}
+
 void TestViewerHomeControls::backToStartFromEveryFailure() {
     ViewerHarness h;
     QVERIFY(h.start());
@@ -281,6 +302,7 @@ void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
+    h.home()->passwordField()->setText(password); // Unlock takes part once there is one
     h.item("toolCheckQuorvane")->forceActiveFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 7; ++i) {

@@ -120,7 +120,10 @@ void TestViewerHomeScreens::choosingOpensAndClearsThePassword() {
     QCOMPARE(h.item("passwordField")->property("passwordCharacter").toString(),
              QStringLiteral("•"));
     QCOMPARE(h.text("unlockButton"), QStringLiteral("Unlock"));
-    QVERIFY(isEnabled(h, "unlockButton")); // an empty password does not disable it
+    QVERIFY(!isEnabled(h, "unlockButton")); // nothing to unlock with yet
+    h.home()->passwordField()->setText(QStringLiteral("x"));
+    QVERIFY(isEnabled(h, "unlockButton"));
+    h.home()->passwordField()->clear();
     QVERIFY(!h.item("unlockError"));
     QVERIFY(!h.item("slowUnlockNotice"));
     QVERIFY(!h.item("cancelUnlockButton"));
