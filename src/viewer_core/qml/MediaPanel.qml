@@ -78,7 +78,8 @@ Item {
         Item {
             width: parent ? parent.width : 0
             readonly property real aspect: image.implicitHeight > 0 ? image.implicitWidth / image.implicitHeight : 0
-            implicitHeight: aspect > 0 ? Math.min(root.maxMediaHeight, width / aspect) : 0
+            implicitHeight: image.status === Image.Error ? undecodable.implicitHeight
+                          : aspect > 0 ? Math.min(root.maxMediaHeight, width / aspect) : 0
             height: implicitHeight
             Image {
                 id: image
@@ -88,6 +89,9 @@ Item {
                 // Decoded from the file at a bounded size: a huge photo is
                 // never held at full resolution.
                 sourceSize: root.home.imageDecodeSize
+                // Upright as the camera's orientation (EXIF) says; the
+                // decode size above is the stored picture's, before turning.
+                autoTransform: true
                 fillMode: Image.PreserveAspectFit
                 horizontalAlignment: Image.AlignLeft
                 asynchronous: true
@@ -95,6 +99,14 @@ Item {
                 smooth: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : qsTr("Verified image")
+            }
+            StyledText {
+                id: undecodable
+                objectName: "mediaNotice"
+                width: parent.width
+                visible: image.status === Image.Error
+                text: root.home.undecodableMediaText
+                textStyle: Theme.monoSm()
             }
         }
     }

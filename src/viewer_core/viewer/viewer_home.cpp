@@ -260,6 +260,11 @@ QSize ViewerHomeState::boundedDecodeSize(QSize natural, int maxSide) {
     return natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+QString ViewerHomeState::undecodableMediaText() {
+    return tr("This picture cannot be shown here: it is damaged or in a format this viewer "
+              "cannot read. Save the verified media to open it in another app.");
+}
+
 QSize ViewerHomeState::imageDecodeSize() const {
     const auto &media = m_session->verifiedMedia();
     if (!media || mediaKindFor(media->preview.mime) != MediaKind::Image)

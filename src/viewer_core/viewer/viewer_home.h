@@ -84,6 +84,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
     Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY mediaChanged)
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
+    Q_PROPERTY(QString undecodableMediaText READ undecodableMediaText CONSTANT)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
 
 public:
@@ -173,6 +174,7 @@ public:
     // maxImageDecodeSide on the long side. Read from the file's header only.
     QSize imageDecodeSize() const;
     static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
+    static QString undecodableMediaText();
     // The label and status while an operation runs.
     static QString checkingText();
 

@@ -14,7 +14,38 @@ private slots:
     void narrowWindowStacksTheColumns();
     void largeImageIsDecodedAtBoundedSize();
     void otherTypesGetTheNotice();
+    void photosAreShownUpright();
+    void aPictureThatCannotBeDecodedIsSaidSo();
 };
+
+namespace {
+
+// A JPEG of `width` x `height` whose EXIF orientation is `orientation`
+// (6: the camera was turned, the picture is shown turned 90° clockwise).
+QByteArray jpegWithOrientation(int width, int height, quint16 orientation) {
+    const QByteArray jpeg = pictureBytes(width, height, "JPEG");
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);       // big-endian TIFF, first IFD at 8
+    exif += QByteArray("\0\x01", 2);                   // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, 1 value
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray("\0\0\0\0\0\0", 6); // value padding, no next IFD
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char((exif.size() + 2) >> 8);
+    app1 += char((exif.size() + 2) & 0xff);
+    return jpeg.left(2) + app1 + exif + jpeg.mid(2);
+}
+
+bool openImagePackage(ViewerHarness &h, const QByteArray &media, const QString &mime) {
+    V1SealOptions options;
+    options.mime = mime;
+    const QString path =
+        h.writeFile(QStringLiteral("picture.qvnproof"), sealV1(media, options).bytes);
+    return h.choose(path) && h.unlockWith(password);
+}
+
+} // namespace
 
 void TestViewerHomeMediaLayout::packageTextsAreShownDisplaySafe() {
     ViewerHarness h;
@@ -52,6 +83,27 @@ void TestViewerHomeMediaLayout::narrowWindowStacksTheColumns() {
             QCOMPARE(right->y(), left->y() + left->height() + 28);
         }
     }
+}
+
+void TestViewerHomeMediaLayout::photosAreShownUpright() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openImagePackage(h, jpegWithOrientation(64, 48, 6), QStringLiteral("image/jpeg")));
+    // Decoded at the stored size; the picture is turned after decoding.
+    QCOMPARE(h.home()->imageDecodeSize(), QSize(64, 48));
+    QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
+    QCOMPARE(h.item("mediaImage")->implicitWidth(), 48.0);
+    QCOMPARE(h.item("mediaImage")->implicitHeight(), 64.0);
+}
+
+void TestViewerHomeMediaLayout::aPictureThatCannotBeDecodedIsSaidSo() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(
+        openImagePackage(h, QByteArray("\x89PNG\r\n\x1a\n broken"), QStringLiteral("image/png")));
+    QTRY_VERIFY(h.item("mediaNotice"));
+    QCOMPARE(h.text("mediaNotice"), ViewerHomeState::undecodableMediaText());
+    QVERIFY(h.item("saveButton")); // the verified bytes can still be saved
 }
 
 void TestViewerHomeMediaLayout::largeImageIsDecodedAtBoundedSize() {
