@@ -15,6 +15,8 @@ private slots:
     void largeImageIsDecodedAtBoundedSize();
     void otherTypesGetTheNotice();
     void photosAreShownUpright();
+    void webpAndTiffPicturesShow_data();
+    void webpAndTiffPicturesShow();
     void aPictureThatCannotBeDecodedIsSaidSo();
 };
 
@@ -94,6 +96,26 @@ void TestViewerHomeMediaLayout::photosAreShownUpright() {
     QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
     QCOMPARE(h.item("mediaImage")->implicitWidth(), 48.0);
     QCOMPARE(h.item("mediaImage")->implicitHeight(), 64.0);
+}
+
+void TestViewerHomeMediaLayout::webpAndTiffPicturesShow_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("mime");
+    QTest::newRow("WebP") << QByteArray("WEBP") << QStringLiteral("image/webp");
+    QTest::newRow("TIFF") << QByteArray("TIFF") << QStringLiteral("image/tiff");
+}
+
+// Formats phones and scanners save, through Qt's image format plugins.
+void TestViewerHomeMediaLayout::webpAndTiffPicturesShow() {
+    QFETCH(QByteArray, format);
+    QFETCH(QString, mime);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QByteArray media = pictureBytes(40, 30, format.constData());
+    QVERIFY2(!media.isEmpty(), "the image format plugins are not installed");
+    QVERIFY(openImagePackage(h, media, mime));
+    QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
+    QCOMPARE(h.item("mediaImage")->implicitWidth(), 40.0);
 }
 
 void TestViewerHomeMediaLayout::aPictureThatCannotBeDecodedIsSaidSo() {
