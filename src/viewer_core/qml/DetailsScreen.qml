@@ -9,6 +9,14 @@ ScreenLayout {
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: screen.home.detailsEyebrow; tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
+        StyledText {
+            objectName: "detailsSummary"
+            width: parent.width
+            text: screen.home.detailsSummary
+            textStyle: Theme.strong(16)
+            Accessible.role: Accessible.Heading
+        },
+        Gap { size: 14 },
         Column {
             objectName: "checkLines"
             width: parent.width

@@ -207,7 +207,20 @@ QVariantList ViewerHomeState::visibleChecks() const {
 }
 
 QString ViewerHomeState::detailsEyebrow() const {
-    return checkingText().toUpper();
+    return tr("CHECKED AGAINST ITS QUORVANE RECORD");
+}
+
+QString ViewerHomeState::detailsSummary() const {
+    const QList<ProofCheckResult> &checks = m_session->checks();
+    const ProofCheckResult *file = findCheck(checks, CheckKind::file);
+    const ProofCheckResult *signature = findCheck(checks, CheckKind::signature);
+    if (!file || !signature || file->status != CheckStatus::confirmed)
+        return tr("Not every check was confirmed; the lines below say what was found.");
+    if (signature->status == CheckStatus::absent)
+        return tr("The file matches its recorded fingerprint; this package has no owner "
+                  "signature to confirm who recorded it.");
+    return tr("The file matches its recorded fingerprint, but the owner signature was not "
+              "confirmed.");
 }
 
 QString ViewerHomeState::productJoiner(const QString &label) {

@@ -72,6 +72,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QVariantList visibleChecks READ visibleChecks NOTIFY visibleChecksChanged)
     Q_PROPERTY(QString detailsEyebrow READ detailsEyebrow CONSTANT)
+    Q_PROPERTY(QString detailsSummary READ detailsSummary NOTIFY visibleChecksChanged)
     Q_PROPERTY(bool showHowChecking READ showHowChecking NOTIFY showHowCheckingChanged)
     Q_PROPERTY(bool showChangedMeaning READ showChangedMeaning NOTIFY showChangedMeaningChanged)
     Q_PROPERTY(bool showHowToCreate READ showHowToCreate NOTIFY showHowToCreateChanged)
@@ -159,6 +160,8 @@ public:
     qreal progress() const;
     QVariantList visibleChecks() const;
     QString detailsEyebrow() const;
+    // One line over the details screen's check lines: what was found.
+    QString detailsSummary() const;
     bool showHowChecking() const { return m_showHowChecking; }
     bool showChangedMeaning() const { return m_showChangedMeaning; }
     bool showHowToCreate() const { return m_showHowToCreate; }

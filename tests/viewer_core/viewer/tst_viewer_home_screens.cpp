@@ -208,8 +208,11 @@ void TestViewerHomeScreens::detailsShowsCheckLinesWithoutPublicRecord() {
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details"));
-    QCOMPARE(h.text("eyebrowText"), QStringLiteral("CHECKING AGAINST ITS QUORVANE RECORD…"));
+    QCOMPARE(h.text("eyebrowText"), QStringLiteral("CHECKED AGAINST ITS QUORVANE RECORD"));
     QVERIFY(!h.item("eyebrowDot"));
+    QCOMPARE(h.text("detailsSummary"),
+             QStringLiteral("The file matches its recorded fingerprint; this package has no owner "
+                            "signature to confirm who recorded it."));
     const QList<QQuickItem *> lines = h.items(QStringLiteral("checkLine"));
     QCOMPARE(lines.size(), 2);
     const ProofCheckResult file = h.session->checks().at(0);
