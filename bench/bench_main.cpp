@@ -3,7 +3,7 @@
 // large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
 // QVN_BENCH_ONLY a comma-separated choice of sections (age, v2, v1, small,
 // inspect, kdf, signature; default all) and QVN_BENCH_JSON where the figures
-// go. The age section takes at least 5 runs.
+// go. The age section takes at least 9 runs: whole processes vary more.
 // QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
 // unlock or loop, for a profiler.
 
@@ -312,7 +312,7 @@ int main(int argc, char **argv) {
     }
     BenchReport report;
     if (settings.wants(QStringLiteral("age")))
-        benchVersusAge(report, packages, directory.path(), std::max(settings.runs, 5));
+        benchVersusAge(report, packages, directory.path(), std::max(settings.runs, 9));
     if (settings.wants(QStringLiteral("v2")))
         benchLargeUnlock(report, settings, QStringLiteral("v2"), packages.largeV2,
                          packages.largeV2Key, packages.password, directory.path());
