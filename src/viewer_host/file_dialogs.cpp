@@ -37,10 +37,23 @@ QString QtFileDialogs::packageNameFilter() {
     return QStringLiteral("QuorvaneFile proof (%1)").arg(anyCaseGlob(QStringLiteral("qvnproof")));
 }
 
+QString QtFileDialogs::allFilesFilter() {
+    return QStringLiteral("All files (*)");
+}
+
 QtFileDialogs::QtFileDialogs(bool useNativeDialogs) : m_native(useNativeDialogs) {}
 
-QFileDialog *QtFileDialogs::newDialog() const {
+bool QtFileDialogs::_raiseOpenDialog() {
+    if (!m_open || !m_open->isVisible()) // a finished dialog is hidden, then deleted
+        return false;
+    m_open->raise();
+    m_open->activateWindow();
+    return true;
+}
+
+QFileDialog *QtFileDialogs::newDialog() {
     auto *dialog = new QFileDialog;
+    m_open = dialog;
     dialog->setOption(QFileDialog::DontUseNativeDialog, !m_native);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_parent) {
@@ -52,17 +65,21 @@ QFileDialog *QtFileDialogs::newDialog() const {
 }
 
 void QtFileDialogs::pickPackage(Completion done) {
+    if (_raiseOpenDialog())
+        return done(std::nullopt);
     QFileDialog *dialog = newDialog();
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog->setNameFilter(packageNameFilter());
+    dialog->setNameFilters({packageNameFilter(), allFilesFilter()});
     finishWith(dialog, std::move(done),
                [](const QString &path) { return !QFileInfo(path).isDir(); });
     dialog->open();
 }
 
 void QtFileDialogs::chooseSavePath(const QString &suggestedName, Completion done) {
+    if (_raiseOpenDialog())
+        return done(std::nullopt);
     QFileDialog *dialog = newDialog();
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

@@ -29,8 +29,10 @@ public:
 // FileDialogs on QFileDialog, shown with open() and answered from `finished`.
 class QtFileDialogs : public FileDialogs {
 public:
-    // The name filter of the open dialog: the package extension in any letter case.
+    // The name filter of the open dialog: the package extension in any letter
+    // case; "All files" comes second.
     static QString packageNameFilter();
+    static QString allFilesFilter();
 
     // `useNativeDialogs` false forces Qt's own dialog (tests drive that one).
     explicit QtFileDialogs(bool useNativeDialogs = true);
@@ -38,13 +40,17 @@ public:
     // The window the dialogs stay above; none is fine.
     void setTransientParent(QWindow *window) { m_parent = window; }
 
+    // One dialog at a time: while one is open, another request brings it to
+    // the front and is answered with none.
     void pickPackage(Completion done) override;
     void chooseSavePath(const QString &suggestedName, Completion done) override;
 
 private:
-    QFileDialog *newDialog() const;
+    QFileDialog *newDialog();
+    bool _raiseOpenDialog();
 
     bool m_native;
+    QPointer<QFileDialog> m_open;
     QPointer<QWindow> m_parent;
 };
 

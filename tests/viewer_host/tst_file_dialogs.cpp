@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/posted_events.h"
+
 using namespace qvn::host;
 
 namespace {
@@ -80,7 +82,8 @@ private slots:
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(dialog->nameFilters(), QStringList{QtFileDialogs::packageNameFilter()});
+        QCOMPARE(dialog->nameFilters(), (QStringList{QtFileDialogs::packageNameFilter(),
+                                                     QtFileDialogs::allFilesFilter()}));
         dialog->setDirectory(m_dir.path());
         QTRY_COMPARE(shownNames(dialog),
                      (QStringList{"B.QVNPROOF", "a.qvnproof", "c.QvnProof", "folder"}));
@@ -88,7 +91,7 @@ private slots:
         QLineEdit *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         name->setText("folder"); // a folder is opened in the dialog, never chosen
         QMetaObject::invokeMethod(dialog, "accept");
-        QTest::qWait(50);
+        qvn::test::deliverPostedEvents();
         QVERIFY(!outcome.done());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->directory().absolutePath(), m_dir.filePath("folder"));
@@ -115,6 +118,28 @@ private slots:
         openDialog()->reject();
         QTRY_VERIFY(save.done());
         QCOMPARE(save.path(), std::nullopt);
+    }
+
+    // A second request while a dialog is open brings that one to the front.
+    void oneDialogAtATime() {
+        QtFileDialogs dialogs(false);
+        Outcome first, second, third;
+        dialogs.pickPackage(first.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialogs.pickPackage(second.completion());
+        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), third.completion());
+        QVERIFY(second.done() && third.done());
+        QCOMPARE(second.path(), std::nullopt);
+        QCOMPARE(third.path(), std::nullopt);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(
+                     windows.cbegin(), windows.cend(),
+                     [](QWidget *w) { return qobject_cast<QFileDialog *>(w) && w->isVisible(); }),
+                 1);
+        QVERIFY(!first.done());
+        dialog->reject();
+        QTRY_VERIFY(first.done());
     }
 
     void saveStartsWithTheSuggestedNameAndMayMakeFolders() {
