@@ -16,20 +16,7 @@ QString anyCaseGlob(const QString &extension) {
     return glob;
 }
 
-// Calls `done` once, when the dialog closes, and lets the dialog go.
-void finishWith(QFileDialog *dialog, FileDialogs::Completion done,
-                std::function<bool(const QString &)> acceptable) {
-    QObject::connect(
-        dialog, &QDialog::finished, dialog,
-        [dialog, done = std::move(done), acceptable = std::move(acceptable)](int code) {
-            const QStringList files = dialog->selectedFiles();
-            dialog->deleteLater();
-            std::optional<QString> path;
-            if (code == QDialog::Accepted && !files.isEmpty() && acceptable(files.constFirst()))
-                path = files.constFirst();
-            done(path);
-        });
-}
+const QString lastFolderKey = QStringLiteral("dialogs/lastFolder");
 
 } // namespace
 
@@ -41,7 +28,33 @@ QString QtFileDialogs::allFilesFilter() {
     return QStringLiteral("All files (*)");
 }
 
-QtFileDialogs::QtFileDialogs(bool useNativeDialogs) : m_native(useNativeDialogs) {}
+QtFileDialogs::QtFileDialogs(bool useNativeDialogs, QString settingsFile)
+    : m_native(useNativeDialogs), m_settingsFile(std::move(settingsFile)) {}
+
+std::unique_ptr<QSettings> QtFileDialogs::_settings(const QString &file) {
+    if (file.isEmpty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+// Calls `done` once, when the dialog closes, keeps the chosen file's folder
+// for the next dialog, and lets the dialog go.
+void QtFileDialogs::_finish(QFileDialog *dialog, Completion done,
+                            std::function<bool(const QString &)> acceptable) {
+    QObject::connect(
+        dialog, &QDialog::finished, dialog,
+        [settingsFile = m_settingsFile, dialog, done = std::move(done),
+         acceptable = std::move(acceptable)](int code) {
+            const QStringList files = dialog->selectedFiles();
+            dialog->deleteLater();
+            std::optional<QString> path;
+            if (code == QDialog::Accepted && !files.isEmpty() && acceptable(files.constFirst()))
+                path = files.constFirst();
+            if (path)
+                _settings(settingsFile)->setValue(lastFolderKey, QFileInfo(*path).absolutePath());
+            done(path);
+        });
+}
 
 bool QtFileDialogs::_raiseOpenDialog() {
     if (!m_open || !m_open->isVisible()) // a finished dialog is hidden, then deleted
@@ -54,6 +67,9 @@ bool QtFileDialogs::_raiseOpenDialog() {
 QFileDialog *QtFileDialogs::newDialog() {
     auto *dialog = new QFileDialog;
     m_open = dialog;
+    const QString lastFolder = _settings(m_settingsFile)->value(lastFolderKey).toString();
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        dialog->setDirectory(lastFolder);
     dialog->setOption(QFileDialog::DontUseNativeDialog, !m_native);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_parent) {
@@ -72,8 +88,7 @@ void QtFileDialogs::pickPackage(Completion done) {
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
     dialog->setNameFilters({packageNameFilter(), allFilesFilter()});
-    finishWith(dialog, std::move(done),
-               [](const QString &path) { return !QFileInfo(path).isDir(); });
+    _finish(dialog, std::move(done), [](const QString &path) { return !QFileInfo(path).isDir(); });
     dialog->open();
 }
 
@@ -84,7 +99,7 @@ void QtFileDialogs::chooseSavePath(const QString &suggestedName, Completion done
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);
-    finishWith(dialog, std::move(done), [](const QString &) { return true; });
+    _finish(dialog, std::move(done), [](const QString &) { return true; });
     dialog->open();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QSettings>
 #include <QString>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileDialog;
@@ -35,7 +37,9 @@ public:
     static QString allFilesFilter();
 
     // `useNativeDialogs` false forces Qt's own dialog (tests drive that one).
-    explicit QtFileDialogs(bool useNativeDialogs = true);
+    // The folder of the last chosen file is kept in `settingsFile` (the
+    // program's own settings when empty) and offered first next time.
+    explicit QtFileDialogs(bool useNativeDialogs = true, QString settingsFile = {});
 
     // The window the dialogs stay above; none is fine.
     void setTransientParent(QWindow *window) { m_parent = window; }
@@ -48,8 +52,12 @@ public:
 private:
     QFileDialog *newDialog();
     bool _raiseOpenDialog();
+    static std::unique_ptr<QSettings> _settings(const QString &file);
+    void _finish(QFileDialog *dialog, Completion done,
+                 std::function<bool(const QString &)> acceptable);
 
     bool m_native;
+    QString m_settingsFile;
     QPointer<QFileDialog> m_open;
     QPointer<QWindow> m_parent;
 };

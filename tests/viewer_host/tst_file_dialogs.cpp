@@ -73,7 +73,7 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkdir("folder"));
         QDir::setCurrent(m_dir.path());
 
-        QtFileDialogs dialogs(false);
+        QtFileDialogs dialogs(false, settingsFile());
         Outcome outcome;
         dialogs.pickPackage(outcome.completion());
         QFileDialog *dialog = openDialog();
@@ -104,7 +104,7 @@ private slots:
     }
 
     void cancellingAnswersNone() {
-        QtFileDialogs dialogs(false);
+        QtFileDialogs dialogs(false, settingsFile());
         Outcome pick;
         dialogs.pickPackage(pick.completion());
         QVERIFY(openDialog());
@@ -122,7 +122,7 @@ private slots:
 
     // A second request while a dialog is open brings that one to the front.
     void oneDialogAtATime() {
-        QtFileDialogs dialogs(false);
+        QtFileDialogs dialogs(false, settingsFile());
         Outcome first, second, third;
         dialogs.pickPackage(first.completion());
         QFileDialog *dialog = openDialog();
@@ -144,7 +144,7 @@ private slots:
 
     void saveStartsWithTheSuggestedNameAndMayMakeFolders() {
         QDir::setCurrent(m_dir.path());
-        QtFileDialogs dialogs(false);
+        QtFileDialogs dialogs(false, settingsFile());
         Outcome outcome;
         dialogs.chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), outcome.completion());
         QFileDialog *dialog = openDialog();
@@ -159,9 +159,35 @@ private slots:
         QCOMPARE(outcome.path(), std::optional<QString>(m_dir.filePath("harbour_at_dawn.jpg")));
     }
 
+    // The folder of the last chosen file is where the next dialog starts,
+    // in a later run as well.
+    void theLastFolderIsOfferedFirst() {
+        QVERIFY(QDir(m_dir.path()).mkdir("later"));
+        const QString chosen = m_dir.filePath("later/copy.jpg");
+        {
+            QtFileDialogs dialogs(false, settingsFile());
+            Outcome save;
+            dialogs.chooseSavePath(QStringLiteral("copy.jpg"), save.completion());
+            QFileDialog *dialog = openDialog();
+            QVERIFY(dialog);
+            dialog->selectFile(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+            QTRY_VERIFY(save.done());
+            QCOMPARE(save.path(), std::optional<QString>(chosen));
+        }
+        QtFileDialogs later(false, settingsFile()); // as in the next run
+        Outcome pick;
+        later.pickPackage(pick.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().absolutePath(), m_dir.filePath("later"));
+        dialog->reject();
+        QTRY_VERIFY(pick.done());
+    }
+
     void dialogsStayAboveTheGivenWindow() {
         QWindow window;
-        QtFileDialogs dialogs(false);
+        QtFileDialogs dialogs(false, settingsFile());
         dialogs.setTransientParent(&window);
         Outcome outcome;
         dialogs.pickPackage(outcome.completion());
@@ -170,7 +196,11 @@ private slots:
     }
 
 private:
+    // The dialogs' own settings, apart from the user's.
+    QString settingsFile() const { return m_settings.filePath(QStringLiteral("dialogs.ini")); }
+
     QTemporaryDir m_dir;
+    QTemporaryDir m_settings;
 };
 
 QTEST_MAIN(TestFileDialogs)
