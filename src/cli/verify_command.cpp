@@ -4,13 +4,12 @@
 #include "console.h"
 #include "exit_status.h"
 #include "password_input.h"
-#include "viewer/interrupt_guard.h"
-
-#include "domain/export/save_target.h"
 #include "progress_display.h"
 #include "report_writer.h"
 
 #include "domain/errors.h"
+#include "domain/export/save_target.h"
+#include "viewer/interrupt_guard.h"
 
 #include <exception>
 #include <optional>

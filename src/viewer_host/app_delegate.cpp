@@ -3,6 +3,8 @@
 #include "security_scoped_access.h"
 #include "viewer_file_relay.h"
 
+#include "domain/export/package_file.h"
+
 #include <QFileInfo>
 #include <QFileOpenEvent>
 
@@ -20,7 +22,7 @@ AppDelegate::AppDelegate(ViewerFileRelay &relay, QObject *parent)
     : QObject(parent), m_relay(relay) {}
 
 bool AppDelegate::isProofPackage(const QUrl &url) {
-    return QFileInfo(url.path()).suffix().toLower() == QLatin1String(packageExtension);
+    return hasPackageExtension(url.path());
 }
 
 void AppDelegate::openUrls(const QList<QUrl> &urls) {

@@ -15,8 +15,6 @@ class ViewerFileRelay;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char *packageExtension = "qvnproof";
-
     explicit AppDelegate(ViewerFileRelay &relay, QObject *parent = nullptr);
 
     // Hands every package among `urls` to the relay, in the order given: the

@@ -1,6 +1,7 @@
 #include "viewer/viewer_home.h"
 
 #include "app/theme/app_theme.h"
+#include "domain/export/package_file.h"
 #include "domain/export/proof_v2_codec.h"
 #include "viewer/display_safe_text.h"
 #include "viewer/failure_text.h"
@@ -161,15 +162,22 @@ QString ViewerHomeState::windowTitle() const {
     return name.isEmpty() ? QString::fromLatin1(appName) : name;
 }
 
-QString ViewerHomeState::saveMessage() const {
+// The last save while the media it copied is still the one shown.
+const ViewerHomeState::SaveOutcome *ViewerHomeState::_shownSave() const {
     const auto &media = m_session->verifiedMedia();
     if (!m_lastSave || !media || media->path != m_lastSave->mediaPath)
-        return {};
-    return displaySafeText(m_lastSave->message, true);
+        return nullptr;
+    return &*m_lastSave;
+}
+
+QString ViewerHomeState::saveMessage() const {
+    const SaveOutcome *save = _shownSave();
+    return save ? displaySafeText(save->message, true) : QString();
 }
 
 bool ViewerHomeState::saveFailed() const {
-    return !saveMessage().isEmpty() && m_lastSave->failed;
+    const SaveOutcome *save = _shownSave();
+    return save && save->failed;
 }
 
 QString ViewerHomeState::slowUnlockNotice() const {
@@ -310,10 +318,6 @@ void ViewerHomeState::unlock() {
 void ViewerHomeState::save() {
     _runDetached(_save(), "save the verified media");
 }
-bool ViewerHomeState::isPackageName(const QString &path) {
-    return path.endsWith(QLatin1String(".qvnproof"), Qt::CaseInsensitive);
-}
-
 bool ViewerHomeState::acceptsDrop(const QList<QUrl> &urls) const {
     if (!canChoose())
         return false;
@@ -326,7 +330,7 @@ void ViewerHomeState::openFiles(const QList<QUrl> &urls) {
     for (const QUrl &url : urls)
         if (url.isLocalFile())
             files << url.toLocalFile();
-    const auto package = std::find_if(files.cbegin(), files.cend(), isPackageName);
+    const auto package = std::find_if(files.cbegin(), files.cend(), hasPackageExtension);
     if (package == files.cend()) {
         if (!files.isEmpty())
             _setNotice(tr("“%1” is not a .qvnproof package: only packages can be opened here.")
@@ -480,10 +484,10 @@ void ViewerHomeState::_askForFocus() {
     const bool ended = std::exchange(m_wasBusy, busy) && !busy;
     if (!preview || busy)
         return;
-    const QByteArray identity =
-        preview->sourcePath.value_or(QString()).toUtf8() + '\0' + preview->head;
+    // The path and the header bytes tell packages apart (the head is shared, not copied).
+    std::pair<QString, QByteArray> identity{preview->sourcePath.value_or(QString()), preview->head};
     if (identity != m_focusedFor) {
-        m_focusedFor = identity;
+        m_focusedFor = std::move(identity);
         emit focusPasswordField(false);
     } else if (ended && m_session->errorKind() == PackageError::Kind::password) {
         emit focusPasswordField(true);

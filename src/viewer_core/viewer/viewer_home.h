@@ -199,8 +199,6 @@ public:
     // Opens the first package among dropped or handed-over files, as the
     // chooser would, and says what was left out.
     Q_INVOKABLE void openFiles(const QList<QUrl> &urls);
-    // Whether `path` names a package by its extension (any letter case).
-    static bool isPackageName(const QString &path);
     // Opens the package that is open once more, as the chooser would.
     Q_INVOKABLE void reopen();
     Q_INVOKABLE void done();
@@ -276,10 +274,11 @@ private:
         QString message;
         bool failed = false;
     };
+    const SaveOutcome *_shownSave() const;
     std::optional<SaveOutcome> m_lastSave;
     // The package the password field last took the focus for, and whether an
     // operation was running at the session's last change.
-    QByteArray m_focusedFor;
+    std::pair<QString, QByteArray> m_focusedFor;
     QString m_notice;
     bool m_wasBusy = false;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;

@@ -3,6 +3,7 @@
 #include "domain/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,11 @@ namespace {
 }
 
 } // namespace
+
+bool hasPackageExtension(const QString &path) {
+    return QFileInfo(path).suffix().compare(QLatin1String(packageExtension), Qt::CaseInsensitive) ==
+           0;
+}
 
 std::unique_ptr<QFile> openPackageFile(const QString &path) {
     const int fd =

@@ -14,4 +14,9 @@ namespace qvn {
 // before anything is read. Raises FileSystemError naming `path`.
 std::unique_ptr<QFile> openPackageFile(const QString &path);
 
+// The extension packages are known by, compared in any letter case.
+inline constexpr const char *packageExtension = "qvnproof";
+// Whether `path` ends in ".qvnproof" in any letter case.
+bool hasPackageExtension(const QString &path);
+
 } // namespace qvn

@@ -24,12 +24,11 @@ constexpr qsizetype maxWriteStep = qsizetype(1) << 30;
 // writing goes on, so that the flush in `commit` finds little left to do.
 constexpr qint64 writeBehindWindow = 8 * 1024 * 1024;
 
-QString randomSuffix() {
-    quint64 value = QRandomGenerator::system()->generate64();
-    return QString::number(value, 36);
-}
-
 } // namespace
+
+QString PrivateFile::randomSuffix() {
+    return QString::number(QRandomGenerator::system()->generate64(), 36);
+}
 
 void PrivateFile::syncDirectory(const QString &directory) {
     const int fd =

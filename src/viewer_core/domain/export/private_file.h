@@ -40,6 +40,8 @@ public:
     // Closes and removes the temporary file now (also done by the destructor).
     void discard() noexcept;
 
+    // A random word for fresh hidden names beside a target.
+    static QString randomSuffix();
     // Best effort: makes a rename inside `directory` durable.
     static void syncDirectory(const QString &directory);
 

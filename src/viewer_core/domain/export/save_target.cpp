@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,9 +62,8 @@ std::optional<QString> saveTargetProblem(const QString &destination, const QStri
 QString stagingPathBeside(const QString &destination) {
     const QFileInfo target(destination);
     return QDir(target.absolutePath())
-        .filePath(QStringLiteral(".%1.%2.verified")
-                      .arg(target.fileName(),
-                           QString::number(QRandomGenerator::system()->generate64(), 36)));
+        .filePath(
+            QStringLiteral(".%1.%2.verified").arg(target.fileName(), PrivateFile::randomSuffix()));
 }
 
 void moveIntoPlace(const QString &staged, const QString &destination, const QString &package) {
