@@ -14,4 +14,10 @@ std::optional<TextMap> MethodValue::map() const {
     return std::nullopt;
 }
 
+std::optional<TextList> MethodValue::list() const {
+    if (const auto *list = std::get_if<TextList>(&m_value))
+        return *list;
+    return std::nullopt;
+}
+
 } // namespace qvn::toolkit

@@ -12,11 +12,12 @@ namespace {
 
 constexpr auto streamVersion = QDataStream::Qt_6_4;
 
-enum ValueTag : quint8 { noneTag = 0, textTag = 1, mapTag = 2 };
+enum ValueTag : quint8 { noneTag = 0, textTag = 1, mapTag = 2, listTag = 3 };
 enum EnvelopeTag : quint8 { successTag = 0, errorTag = 1 };
 
-// The smallest encoded map entry: two empty texts.
+// The smallest encoded map entry is two empty texts, a list item one.
 constexpr qint64 minimumMapEntryBytes = 2 * sizeof(quint32);
+constexpr qint64 minimumListItemBytes = sizeof(quint32);
 
 class Writer {
 public:
@@ -43,6 +44,11 @@ public:
                 text(it.key());
                 text(it.value());
             }
+        } else if (const auto items = value.list()) {
+            byte(listTag);
+            m_stream << count(items->size());
+            for (const QString &item : *items)
+                text(item);
         } else {
             byte(noneTag);
         }
@@ -93,6 +99,8 @@ public:
             return text();
         case mapTag:
             return map();
+        case listTag:
+            return list();
         default:
             throw CodecError("unknown value tag");
         }
@@ -114,6 +122,15 @@ private:
             map.insert(key, text());
         }
         return map;
+    }
+
+    TextList list() {
+        const quint32 items = count(minimumListItemBytes);
+        TextList list;
+        list.reserve(items);
+        for (quint32 i = 0; i < items; ++i)
+            list.append(text());
+        return list;
     }
 
     // Reads a count of items that take at least `itemBytes` each and refuses

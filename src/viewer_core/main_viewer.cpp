@@ -51,17 +51,17 @@ ViewerRun *createRun() {
 }
 
 ViewerFileBridge::OpenCallback openWith(ViewerSession &session) {
-    return [&session](QString path) { return session.openPackage(std::move(path)); };
+    return [&session](QStringList paths) { return session.openFirstPackage(std::move(paths)); };
 }
 
-// Opens the oldest package the host holds for opening. A format failure ends
-// in the session's error; any other failure is reported here, so that the
-// interface still starts.
+// Opens the first package among the files the host holds for opening. A format
+// failure ends in the session's error; any other failure is reported here, so
+// that the interface still starts.
 QCoro::Task<> openPendingPackage(QPointer<ViewerSession> session) {
     try {
-        const std::optional<QString> path = co_await ViewerFileBridge::pendingOpenPath();
-        if (session && path && !path->isEmpty())
-            co_await session->openPackage(*path);
+        const QStringList paths = co_await ViewerFileBridge::pendingOpenPaths();
+        if (session && !paths.isEmpty())
+            co_await session->openFirstPackage(paths);
     } catch (const std::exception &e) {
         qWarning("Could not open the package the desktop asked for: %s", e.what());
     }

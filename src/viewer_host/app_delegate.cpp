@@ -3,8 +3,6 @@
 #include "security_scoped_access.h"
 #include "viewer_file_relay.h"
 
-#include "domain/export/package_file.h"
-
 #include <QFileInfo>
 #include <QFileOpenEvent>
 
@@ -21,18 +19,17 @@ QString filePathOf(const QUrl &url) {
 AppDelegate::AppDelegate(ViewerFileRelay &relay, QObject *parent)
     : QObject(parent), m_relay(relay) {}
 
-bool AppDelegate::isProofPackage(const QUrl &url) {
-    return hasPackageExtension(url.path());
-}
-
 void AppDelegate::openUrls(const QList<QUrl> &urls) {
+    QStringList paths;
     for (const QUrl &url : urls) {
-        if (!isProofPackage(url))
+        const QString path = filePathOf(url);
+        if (path.isEmpty())
             continue;
         if (startSecurityScopedAccess(url))
             m_relay.keepScoped(url);
-        m_relay.open(filePathOf(url));
+        paths.append(path);
     }
+    m_relay.open(paths);
 }
 
 QString AppDelegate::absolutePathOf(const QString &argument) {

@@ -17,16 +17,14 @@ class AppDelegate : public QObject {
 public:
     explicit AppDelegate(ViewerFileRelay &relay, QObject *parent = nullptr);
 
-    // Hands every package among `urls` to the relay, in the order given: the
-    // extension decides, compared lower-cased; the scheme is not looked at.
-    // Other files are left alone.
+    // Hands the files of `urls` to the relay as one batch, in the order given;
+    // the app decides which of them is a package. The scheme is not looked at.
     void openUrls(const QList<QUrl> &urls);
     // The same for the program's file arguments: paths, made absolute against
     // the working directory, or "file:" URLs.
     void openPaths(const QStringList &arguments);
     static QString absolutePathOf(const QString &argument);
 
-    static bool isProofPackage(const QUrl &url);
     // Closing the window ends the program.
     static bool shouldTerminateAfterLastWindowClosed() { return true; }
 

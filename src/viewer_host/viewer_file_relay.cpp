@@ -22,22 +22,24 @@ void ViewerFileRelay::attach(toolkit::MessengerEndpoint &messenger) {
     m_channel.emplace(QString::fromLatin1(channelName), &messenger);
     m_channel->setMethodCallHandler(
         [this](const MethodCall &call, MethodCallResult result) { handle(call, result); });
-    const QStringList queued = std::exchange(m_pending, {});
-    for (const QString &path : queued)
-        _push(path);
+    if (!m_pending.isEmpty())
+        _push(std::exchange(m_pending, {}));
 }
 
-void ViewerFileRelay::open(const QString &path) {
+void ViewerFileRelay::open(const QStringList &paths) {
+    if (paths.isEmpty())
+        return;
     if (m_channel)
-        _push(path);
+        _push(paths);
     else
-        m_pending.append(path);
+        m_pending.append(paths);
 }
 
-void ViewerFileRelay::_push(const QString &path) {
-    traceOpen(path);
+void ViewerFileRelay::_push(const QStringList &paths) {
+    for (const QString &path : paths)
+        traceOpen(path);
     // The app's reply is of no interest here.
-    m_channel->sendMethodCall(QStringLiteral("openProofPath"), path);
+    m_channel->sendMethodCall(QStringLiteral("openProofPaths"), MethodValue(paths));
 }
 
 void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {
@@ -45,8 +47,9 @@ void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {
         _pick(std::move(result));
     else if (call.method == QLatin1String("chooseSavePath"))
         _save(suggestedNameIn(call.argument), std::move(result));
-    else if (call.method == QLatin1String("pendingOpenPath"))
-        result.success(m_pending.isEmpty() ? MethodValue() : MethodValue(m_pending.takeFirst()));
+    else if (call.method == QLatin1String("pendingOpenPaths"))
+        result.success(m_pending.isEmpty() ? MethodValue()
+                                           : MethodValue(std::exchange(m_pending, {})));
     else
         result.notImplemented();
 }

@@ -17,9 +17,10 @@
 namespace qvn::host {
 
 // The host end of the files channel: answers the app's chooser, save-path and
-// pending-path calls, and pushes `openProofPath` for packages the desktop asked
-// the program to open. Paths that arrive before `attach` wait in `pending`.
-// Main thread only.
+// pending-paths calls, and pushes `openProofPaths` with the files the desktop
+// asked the program to open, a batch at a time (the app decides which of them
+// it opens). Paths that arrive before `attach` wait in `pending`, all of them
+// one batch. Main thread only.
 class ViewerFileRelay {
 public:
     static constexpr const char *channelName = "com.quorvanecam.viewer/files";
@@ -31,13 +32,13 @@ public:
     explicit ViewerFileRelay(std::unique_ptr<FileDialogs> dialogs);
 
     // Makes the channel on `messenger` (the host's endpoint), installs the
-    // call handler and pushes every queued path, oldest first. Once.
+    // call handler and pushes the queued paths as one batch. Once.
     void attach(toolkit::MessengerEndpoint &messenger);
     bool isAttached() const { return m_channel.has_value(); }
 
-    // Pushes `openProofPath` with `path` when attached (the reply is not read);
-    // queues it in `pending` before.
-    void open(const QString &path);
+    // Pushes `openProofPaths` with `paths` when attached (the reply is not
+    // read); queues them in `pending` before. An empty batch is dropped.
+    void open(const QStringList &paths);
     // Keeps a URL whose sandbox access was started, for the rest of the run.
     void keepScoped(const QUrl &url) { m_scoped.append(url); }
 
@@ -52,7 +53,7 @@ public:
     static QString suggestedNameIn(const toolkit::MethodValue &argument);
 
 private:
-    void _push(const QString &path);
+    void _push(const QStringList &paths);
     void _pick(toolkit::MethodCallResult result);
     void _save(const QString &suggestedName, toolkit::MethodCallResult result);
     void _complete(const std::optional<QString> &path, const toolkit::MethodCallResult &result);

@@ -3,6 +3,8 @@
 #include "toolkit/method_channel.h"
 #include "viewer/viewer_files.h"
 
+#include <utility>
+
 namespace qvn::test {
 
 using toolkit::MethodCall;
@@ -25,8 +27,9 @@ FakeFileHost::~FakeFileHost() {
 MethodResult FakeFileHost::answer(const MethodCall &call) {
     if (answers.contains(call.method))
         return answers.value(call.method);
-    if (call.method == QLatin1String("pendingOpenPath"))
-        return pending.isEmpty() ? MethodResult() : MethodResult::fromValue(pending.takeFirst());
+    if (call.method == QLatin1String("pendingOpenPaths"))
+        return pending.isEmpty() ? MethodResult()
+                                 : MethodResult::fromValue(std::exchange(pending, {}));
     return MethodResult::notImplemented();
 }
 
@@ -35,8 +38,8 @@ QCoro::Task<MethodResult> FakeFileHost::send(QString method, toolkit::MethodValu
         .invokeMethod(method, argument);
 }
 
-QCoro::Task<MethodResult> FakeFileHost::pushOpen(QString path) {
-    return send(QStringLiteral("openProofPath"), path);
+QCoro::Task<MethodResult> FakeFileHost::pushOpen(QStringList paths) {
+    return send(QStringLiteral("openProofPaths"), toolkit::MethodValue(std::move(paths)));
 }
 
 } // namespace qvn::test

@@ -12,7 +12,7 @@
 namespace qvn::test {
 
 // The host end of the files channel for tests, on a messenger's host endpoint.
-// `pendingOpenPath` hands out `pending` oldest first (none when empty) unless
+// `pendingOpenPaths` hands out all of `pending` (none when empty) unless
 // `answers` holds a fixed answer for it; other methods get their entry in
 // `answers` or the not-implemented answer. Every call is recorded in `calls`.
 class FakeFileHost {
@@ -28,7 +28,8 @@ public:
 
     // A call from the host to the app; the task ends with the app's reply.
     QCoro::Task<toolkit::MethodResult> send(QString method, toolkit::MethodValue argument = {});
-    QCoro::Task<toolkit::MethodResult> pushOpen(QString path);
+    // Pushes `openProofPaths` with the files, as the host does.
+    QCoro::Task<toolkit::MethodResult> pushOpen(QStringList paths);
 
 private:
     toolkit::MethodResult answer(const toolkit::MethodCall &call);

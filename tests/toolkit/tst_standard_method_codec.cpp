@@ -33,6 +33,11 @@ private slots:
         QTest::newRow("empty map") << "chooseSavePath" << MethodValue(TextMap());
         QTest::newRow("map") << "chooseSavePath" << MethodValue(sampleMap());
         QTest::newRow("empty method name") << "" << MethodValue(QStringLiteral("x"));
+        QTest::newRow("empty list") << "openProofPaths" << MethodValue(TextList());
+        QTest::newRow("list in order, repeats kept")
+            << "openProofPaths"
+            << MethodValue(TextList{QStringLiteral("/b"), QString(), QStringLiteral("/a"),
+                                    QStringLiteral("/b")});
     }
     void roundTripsMethodCalls() {
         QFETCH(QString, method);
@@ -93,6 +98,8 @@ private slots:
         QTest::newRow("map value missing") << hex("00000001 6d 02 00000001 00000001 6b");
         QTest::newRow("duplicate map key")
             << hex("00000001 6d 02 00000002 00000001 6b 00000000 00000001 6b 00000000");
+        QTest::newRow("huge list count") << hex("00000001 6d 03 ffffffff 00000000");
+        QTest::newRow("list item missing") << hex("00000001 6d 03 00000002 00000001 6b");
         QTest::newRow("overlong UTF-8") << hex("00000001 6d 01 00000002 c0af");
         QTest::newRow("encoded surrogate") << hex("00000001 6d 01 00000003 eda080");
         QTest::newRow("truncated UTF-8 sequence") << hex("00000001 6d 01 00000002 e282");

@@ -103,35 +103,28 @@ private slots:
     void opensTheFirstQueuedPackageBeforeTheInterfaceStarts() {
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
-        const QStringList queued{package(QStringLiteral("first")),
-                                 package(QStringLiteral("second")),
-                                 package(QStringLiteral("third"))};
+        const QString notes = writeFile(*m_packages, QStringLiteral("notes.txt"), "QVN notes");
+        const QStringList queued{notes, package(QStringLiteral("first")),
+                                 package(QStringLiteral("second"))};
         host.pending = queued;
         InterfaceStart start;
         runEntry(engine, recordingStarter(start, &host));
 
         QCOMPARE(start.count, 1);
-        QCOMPARE(start.hostCallsBefore, QStringList{QStringLiteral("pendingOpenPath")});
-        QCOMPARE(start.openPath, std::optional(queued.at(0)));
+        QCOMPARE(start.hostCallsBefore, QStringList{QStringLiteral("pendingOpenPaths")});
+        QCOMPARE(start.openPath, std::optional(queued.at(1)));
         QVERIFY(!start.busy);
         QCOMPARE(start.error, std::optional<QString>());
-
-        // The screen's start repeats the last two steps and takes the next path.
-        ViewerSession &session = *start.session;
-        ViewerFileBridge::listenForOpens(
-            [&session](QString path) { return session.openPackage(path); });
-        const std::optional<QString> next = await(ViewerFileBridge::pendingOpenPath());
-        QCOMPARE(next, std::optional(queued.at(1)));
-        await(session.openPackage(*next));
-        QCOMPARE(session.preview()->sourcePath, std::optional(queued.at(1)));
-        QCOMPARE(host.pending, QStringList{queued.at(2)});
+        // The screen says what was left out.
+        QCOMPARE(start.session->lastChoice()->leftOut, (QStringList{notes, queued.at(2)}));
+        QVERIFY(host.pending.isEmpty());
     }
 
     void startsWithNothingOpenWhenNothingIsQueued_data() {
         QTest::addColumn<bool>("hostListens");
         QTest::addColumn<MethodResult>("answer");
         QTest::newRow("none") << true << MethodResult();
-        QTest::newRow("empty text") << true << MethodResult::fromValue(QString());
+        QTest::newRow("empty list") << true << MethodResult::fromValue(QStringList());
         QTest::newRow("not implemented") << true << MethodResult::notImplemented();
         QTest::newRow("no relay") << false << MethodResult();
     }
@@ -142,7 +135,7 @@ private slots:
         std::optional<FakeFileHost> host;
         if (hostListens) {
             host.emplace(engine.hostMessenger());
-            host->answers.insert(QStringLiteral("pendingOpenPath"), answer);
+            host->answers.insert(QStringLiteral("pendingOpenPaths"), answer);
         }
         InterfaceStart start;
         runEntry(engine, recordingStarter(start, host ? &*host : nullptr));
@@ -177,7 +170,7 @@ private slots:
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
         if (hostFails)
-            host.answers.insert(QStringLiteral("pendingOpenPath"),
+            host.answers.insert(QStringLiteral("pendingOpenPaths"),
                                 MethodResult::fromError(QStringLiteral("denied")));
         else
             host.pending = {m_packages->filePath(QStringLiteral("absent.qvnproof"))};
@@ -204,7 +197,7 @@ private slots:
         runEntry(engine, recordingStarter(start, &host));
         const QString path = package(QStringLiteral("pushed"));
 
-        QCOMPARE(await(host.pushOpen(path)), MethodResult());
+        QCOMPARE(await(host.pushOpen({path})), MethodResult());
         QCOMPARE(start.session->preview()->sourcePath, std::optional(path));
     }
 

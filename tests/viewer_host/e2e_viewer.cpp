@@ -103,10 +103,11 @@ private slots:
         at = unlock(viewer, window, matching.value("password").toString(), 0);
         QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
 
-        // A second launch hands its package to this window and ends.
+        // A second launch hands its files to this window and ends; the first
+        // package among them opens.
         const int before = int(viewer.lines().size());
         ViewerProcess second(m_env);
-        second.start({golden("v1-media-replaced.qvnproof")});
+        second.start({golden("cases.json"), golden("v1-media-replaced.qvnproof")});
         QVERIFY(second.waitForExit());
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(viewer.waitForLine("open " + golden("v1-media-replaced.qvnproof"), before) >= 0);

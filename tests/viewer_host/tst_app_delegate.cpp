@@ -25,12 +25,12 @@ struct AppSide {
     explicit AppSide(toolkit::BinaryMessenger &messenger) {
         MethodChannel(QString::fromLatin1(ViewerFileRelay::channelName), &messenger.appEndpoint())
             .setMethodCallHandler([this](const MethodCall &call, MethodCallResult result) {
-                if (call.method == QLatin1String("openProofPath"))
-                    opened.append(call.argument.text().value_or(QStringLiteral("<not a text>")));
+                if (call.method == QLatin1String("openProofPaths"))
+                    opened.append(call.argument.list().value_or(QStringList{"<not a list>"}));
                 result.success();
             });
     }
-    QStringList opened;
+    QList<QStringList> opened; // one entry per push
 };
 
 QList<QUrl> urlsOf(const QStringList &paths) {
@@ -45,30 +45,18 @@ QList<QUrl> urlsOf(const QStringList &paths) {
 class TestAppDelegate : public QObject {
     Q_OBJECT
 private slots:
-    void onlyPackagesAreHandedOnInOrder_data() {
+    // The app decides which file is a package (by extension or header): the
+    // host hands on every file of a request, in order, as one batch.
+    void everyFileIsHandedOnAsOneBatch_data() {
         QTest::addColumn<QStringList>("request");
-        QTest::addColumn<QStringList>("handedOn");
-        QTest::newRow("package") << QStringList{"/home/ada/harbour.qvnproof"}
-                                 << QStringList{"/home/ada/harbour.qvnproof"};
-        QTest::newRow("capitals") << QStringList{"/home/ada/HARBOUR.QVNPROOF",
-                                                 "/home/ada/b.QvnProof"}
-                                  << QStringList{"/home/ada/HARBOUR.QVNPROOF",
-                                                 "/home/ada/b.QvnProof"};
-        QTest::newRow("zipped package")
-            << QStringList{"/home/ada/harbour.qvnproof.zip"} << QStringList{};
-        QTest::newRow("no extension") << QStringList{"/home/ada/qvnproof"} << QStringList{};
-        QTest::newRow("extension-like folder")
-            << QStringList{"/home/ada/a.qvnproof/inside.txt"} << QStringList{};
-        QTest::newRow("several, others left out")
+        QTest::newRow("package") << QStringList{"/home/ada/harbour.qvnproof"};
+        QTest::newRow("several, packages or not")
             << QStringList{"/d/one.qvnproof", "/d/notes.txt", "/d/two.QVNPROOF",
-                           "/d/three.qvnproof.zip", "/d/four.qvnproof"}
-            << QStringList{"/d/one.qvnproof", "/d/two.QVNPROOF", "/d/four.qvnproof"};
-        QTest::newRow("spaces and marks") << QStringList{"/d/Trip day #1 (ü).qvnproof"}
-                                          << QStringList{"/d/Trip day #1 (ü).qvnproof"};
+                           "/d/three.qvnproof.zip", "/d/four"};
+        QTest::newRow("spaces and marks") << QStringList{"/d/Trip day #1 (ü).qvnproof"};
     }
-    void onlyPackagesAreHandedOnInOrder() {
+    void everyFileIsHandedOnAsOneBatch() {
         QFETCH(QStringList, request);
-        QFETCH(QStringList, handedOn);
         toolkit::BinaryMessenger messenger;
         AppSide app(messenger);
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
@@ -76,7 +64,7 @@ private slots:
         AppDelegate delegate(relay);
         delegate.openUrls(urlsOf(request));
         deliverPostedEvents();
-        QCOMPARE(app.opened, handedOn);
+        QCOMPARE(app.opened, QList<QStringList>{request});
         QVERIFY(relay.pending().isEmpty());
         QVERIFY(relay.scoped().isEmpty());
     }
@@ -86,16 +74,20 @@ private slots:
         AppSide app(messenger);
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
         AppDelegate delegate(relay);
-        delegate.openUrls(urlsOf({"/d/early.qvnproof", "/d/skip.txt"}));
+        delegate.openUrls(urlsOf({"/d/early.qvnproof", "/d/notes.txt"}));
         delegate.openUrls(urlsOf({"/d/second.QVNPROOF"}));
-        QCOMPARE(relay.pending(), (QStringList{"/d/early.qvnproof", "/d/second.QVNPROOF"}));
+        delegate.openUrls({});
+        QCOMPARE(relay.pending(),
+                 (QStringList{"/d/early.qvnproof", "/d/notes.txt", "/d/second.QVNPROOF"}));
         deliverPostedEvents();
         QVERIFY(app.opened.isEmpty());
 
+        // What waited goes as one batch, a later request as its own.
         relay.attach(messenger.hostEndpoint());
         delegate.openUrls(urlsOf({"/d/late.qvnproof"}));
-        QTRY_COMPARE(app.opened,
-                     (QStringList{"/d/early.qvnproof", "/d/second.QVNPROOF", "/d/late.qvnproof"}));
+        QTRY_COMPARE(app.opened, (QList<QStringList>{
+                                     {"/d/early.qvnproof", "/d/notes.txt", "/d/second.QVNPROOF"},
+                                     {"/d/late.qvnproof"}}));
     }
 
     void theSchemeIsNotLookedAt() {
@@ -103,7 +95,7 @@ private slots:
         AppDelegate delegate(relay);
         delegate.openUrls({QUrl(QStringLiteral("https://example.org/files/a.qvnproof?x=1")),
                            QUrl(QStringLiteral("https://example.org/files/b.txt"))});
-        QCOMPARE(relay.pending(), QStringList{"/files/a.qvnproof"});
+        QCOMPARE(relay.pending(), (QStringList{"/files/a.qvnproof", "/files/b.txt"}));
     }
 
     void fileArgumentsAreMadeAbsolute() {
@@ -112,8 +104,8 @@ private slots:
         const QString here = QDir::currentPath();
         delegate.openPaths({QStringLiteral("rel/a.qvnproof"), QStringLiteral("/abs/b.qvnproof"),
                             QStringLiteral("file:///url/c%20d.QVNPROOF"), QStringLiteral("e.pdf")});
-        QCOMPARE(relay.pending(),
-                 (QStringList{here + "/rel/a.qvnproof", "/abs/b.qvnproof", "/url/c d.QVNPROOF"}));
+        QCOMPARE(relay.pending(), (QStringList{here + "/rel/a.qvnproof", "/abs/b.qvnproof",
+                                               "/url/c d.QVNPROOF", here + "/e.pdf"}));
     }
 
     void fileOpenEventsReachTheRelay() {
@@ -127,12 +119,13 @@ private slots:
         QCoreApplication::sendEvent(QCoreApplication::instance(), &early);
         QFileOpenEvent other(QUrl::fromLocalFile(QStringLiteral("/d/picture.jpg")));
         QCoreApplication::sendEvent(QCoreApplication::instance(), &other);
-        QCOMPARE(relay.pending(), QStringList{"/d/early.qvnproof"});
+        QCOMPARE(relay.pending(), (QStringList{"/d/early.qvnproof", "/d/picture.jpg"}));
 
         relay.attach(messenger.hostEndpoint());
         QFileOpenEvent late(QStringLiteral("/d/late.QVNPROOF"));
         QCoreApplication::sendEvent(QCoreApplication::instance(), &late);
-        QTRY_COMPARE(app.opened, (QStringList{"/d/early.qvnproof", "/d/late.QVNPROOF"}));
+        QTRY_COMPARE(app.opened, (QList<QStringList>{{"/d/early.qvnproof", "/d/picture.jpg"},
+                                                     {"/d/late.QVNPROOF"}}));
         QCoreApplication::instance()->removeEventFilter(&delegate);
     }
 };

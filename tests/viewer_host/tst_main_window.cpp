@@ -25,7 +25,7 @@ struct FakeApp {
         return [this]() -> QCoro::Task<> {
             toolkit::MethodChannel(QString::fromLatin1(ViewerFileRelay::channelName))
                 .setMethodCallHandler([this](const MethodCall &call, MethodCallResult result) {
-                    opened << call.argument.text().value_or(QString());
+                    opened << call.argument.list().value_or(QStringList());
                     result.success();
                 });
             if (window) {
@@ -44,7 +44,7 @@ class TestMainWindow : public QObject {
 private slots:
     void awakeRunsTheAppAndTakesItsWindowOver() {
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
-        relay.open(QStringLiteral("/p/before.qvnproof")); // a file argument of the program
+        relay.open({QStringLiteral("/p/before.qvnproof")}); // a file argument of the program
         QQuickWindow appWindow;
         FakeApp app;
         app.window = &appWindow;
@@ -63,7 +63,7 @@ private slots:
         // The app listened before the queued path reached it.
         QTRY_COMPARE(app.opened, QStringList{"/p/before.qvnproof"});
 
-        relay.open(QStringLiteral("/p/later.qvnproof"));
+        relay.open({QStringLiteral("/p/later.qvnproof")});
         QTRY_COMPARE(app.opened, (QStringList{"/p/before.qvnproof", "/p/later.qvnproof"}));
 
         QCOMPARE(closed.size(), 0);

@@ -43,8 +43,8 @@ struct AppSide {
     QList<MethodCall> pushes;
 };
 
-MethodCall openCall(const QString &path) {
-    return {QStringLiteral("openProofPath"), path};
+MethodCall openCall(const QStringList &paths) {
+    return {QStringLiteral("openProofPaths"), MethodValue(paths)};
 }
 
 // Calls the relay's handler directly and returns its answer (for states that
@@ -62,15 +62,16 @@ MethodResult handleNow(ViewerFileRelay &relay, const MethodCall &call) {
 class TestViewerFileRelay : public QObject {
     Q_OBJECT
 private slots:
-    void attachPushesQueuedPathsInArrivalOrder() {
+    void attachPushesQueuedPathsAsOneBatch() {
         toolkit::BinaryMessenger messenger;
         AppSide app(messenger);
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
         const QStringList paths = {QStringLiteral("/p/one.qvnproof"),
                                    QStringLiteral("/p/two.qvnproof"),
-                                   QStringLiteral("/p/three.qvnproof")};
-        for (const QString &path : paths)
-            relay.open(path);
+                                   QStringLiteral("/p/three.txt")};
+        relay.open(paths.mid(0, 2));
+        relay.open(paths.mid(2));
+        relay.open({});
         QCOMPARE(relay.pending(), paths);
         QVERIFY(!relay.isAttached());
         deliverPostedEvents();
@@ -78,46 +79,44 @@ private slots:
 
         relay.attach(messenger.hostEndpoint());
         QVERIFY(relay.pending().isEmpty());
-        QTRY_COMPARE(app.pushes.size(), 3);
-        QCOMPARE(app.pushes,
-                 (QList<MethodCall>{openCall(paths[0]), openCall(paths[1]), openCall(paths[2])}));
+        QTRY_COMPARE(app.pushes, QList<MethodCall>{openCall(paths)});
 
-        relay.open(QStringLiteral("/p/four.qvnproof")); // attached: pushed at once, not queued
+        // Attached: pushed at once, not queued; an empty batch is no push.
+        relay.open({QStringLiteral("/p/four.qvnproof")});
+        relay.open({});
         QVERIFY(relay.pending().isEmpty());
-        QTRY_COMPARE(app.pushes.size(), 4);
-        QCOMPARE(app.pushes.last(), openCall(QStringLiteral("/p/four.qvnproof")));
+        QTRY_COMPARE(app.pushes.size(), 2);
+        QCOMPARE(app.pushes.last(), openCall({QStringLiteral("/p/four.qvnproof")}));
     }
 
     void pushesDoNotWaitForTheApp() {
         toolkit::BinaryMessenger messenger; // no app handler at all
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
         relay.attach(messenger.hostEndpoint());
-        relay.open(QStringLiteral("/p/lost.qvnproof"));
+        relay.open({QStringLiteral("/p/lost.qvnproof")});
         deliverPostedEvents();
         QVERIFY(relay.pending().isEmpty());
     }
 
-    void pendingOpenPathHandsOutOldestFirstThenNone() {
+    void pendingOpenPathsHandsOutEverythingOnceThenNone() {
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
-        relay.open(QStringLiteral("/p/older.qvnproof"));
-        relay.open(QStringLiteral("/p/newer.qvnproof"));
-        const MethodCall pending{QStringLiteral("pendingOpenPath"), {}};
+        relay.open({QStringLiteral("/p/older.qvnproof")});
+        relay.open({QStringLiteral("/p/newer.qvnproof")});
+        const MethodCall pending{QStringLiteral("pendingOpenPaths"), {}};
         QCOMPARE(handleNow(relay, pending),
-                 MethodResult::fromValue(QStringLiteral("/p/older.qvnproof")));
-        QCOMPARE(handleNow(relay, pending),
-                 MethodResult::fromValue(QStringLiteral("/p/newer.qvnproof")));
-        QCOMPARE(handleNow(relay, pending), MethodResult());
+                 MethodResult::fromValue(QStringList{QStringLiteral("/p/older.qvnproof"),
+                                                     QStringLiteral("/p/newer.qvnproof")}));
         QCOMPARE(handleNow(relay, pending), MethodResult());
     }
 
-    void pendingOpenPathOverTheChannelIsNoneOnceAttached() {
+    void pendingOpenPathsOverTheChannelIsNoneOnceAttached() {
         toolkit::BinaryMessenger messenger;
         AppSide app(messenger);
         ViewerFileRelay relay(std::make_unique<FakeDialogs>());
-        relay.open(QStringLiteral("/p/queued.qvnproof"));
+        relay.open({QStringLiteral("/p/queued.qvnproof")});
         relay.attach(messenger.hostEndpoint());
-        QCOMPARE(app.call(QStringLiteral("pendingOpenPath")), MethodResult());
-        QCOMPARE(app.pushes, QList<MethodCall>{openCall(QStringLiteral("/p/queued.qvnproof"))});
+        QCOMPARE(app.call(QStringLiteral("pendingOpenPaths")), MethodResult());
+        QCOMPARE(app.pushes, QList<MethodCall>{openCall({QStringLiteral("/p/queued.qvnproof")})});
     }
 
     void chooseSavePathStartsWithTheSuggestedName_data() {
@@ -216,8 +215,9 @@ private slots:
     void otherMethodsAreNotImplemented_data() {
         QTest::addColumn<QString>("method");
         QTest::newRow("misspelt") << "pickProofPackages";
-        QTest::newRow("other case") << "PendingOpenPath";
-        QTest::newRow("the app's own method") << "openProofPath";
+        QTest::newRow("other case") << "PendingOpenPaths";
+        QTest::newRow("the former single-path call") << "pendingOpenPath";
+        QTest::newRow("the app's own method") << "openProofPaths";
         QTest::newRow("empty") << "";
     }
     void otherMethodsAreNotImplemented() {
@@ -227,7 +227,7 @@ private slots:
         auto dialogs = std::make_unique<FakeDialogs>();
         FakeDialogs &fake = *dialogs;
         ViewerFileRelay relay(std::move(dialogs));
-        relay.open(QStringLiteral("/p/kept.qvnproof"));
+        relay.open({QStringLiteral("/p/kept.qvnproof")});
         QCOMPARE(handleNow(relay, {method, QStringLiteral("/x.qvnproof")}),
                  MethodResult::notImplemented());
         relay.attach(messenger.hostEndpoint());

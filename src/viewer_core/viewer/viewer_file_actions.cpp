@@ -10,7 +10,7 @@ ViewerFileActions ViewerFileActions::hostBridge() {
     actions.chooseSavePath = [](QString name) {
         return ViewerFileBridge::chooseSavePath(std::move(name));
     };
-    actions.pendingOpenPath = [] { return ViewerFileBridge::pendingOpenPath(); };
+    actions.pendingOpenPaths = [] { return ViewerFileBridge::pendingOpenPaths(); };
     actions.listenForOpens = [](OpenHandler onOpen) {
         ViewerFileBridge::listenForOpens(std::move(onOpen));
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -10,15 +11,15 @@
 namespace qvn {
 
 // What the screen asks of the host: the package chooser, the save dialog,
-// the queue of packages the desktop asked the program to open, and the
-// handler for open requests pushed later. `hostBridge()` routes them to the
+// the files the desktop asked the program to open before the screen was
+// there, and the handler for open requests pushed later. `hostBridge()` routes them to the
 // host file channel; tests may put anything in their place.
 struct ViewerFileActions {
-    using OpenHandler = std::function<QCoro::Task<>(QString path)>;
+    using OpenHandler = std::function<QCoro::Task<>(QStringList paths)>;
 
     std::function<QCoro::Task<std::optional<QString>>()> pickProofPackage;
     std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> chooseSavePath;
-    std::function<QCoro::Task<std::optional<QString>>()> pendingOpenPath;
+    std::function<QCoro::Task<QStringList>()> pendingOpenPaths;
     std::function<void(OpenHandler onOpen)> listenForOpens;
 
     static ViewerFileActions hostBridge();

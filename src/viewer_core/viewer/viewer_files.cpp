@@ -20,10 +20,11 @@ MethodChannel filesChannel() {
 }
 
 QCoro::Task<MethodResult> handleHostCall(ViewerFileBridge::OpenCallback onOpen, MethodCall call) {
-    if (call.method == QLatin1String("openProofPath")) {
-        const std::optional<QString> path = call.argument.text();
-        if (path && !path->isEmpty())
-            co_await onOpen(*path);
+    if (call.method == QLatin1String("openProofPaths")) {
+        QStringList paths = call.argument.list().value_or(QStringList());
+        paths.removeAll(QString());
+        if (!paths.isEmpty())
+            co_await onOpen(std::move(paths));
     }
     co_return MethodResult::fromValue({});
 }
@@ -39,8 +40,17 @@ QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString sug
                    toolkit::TextMap{{QStringLiteral("suggestedName"), std::move(suggestedName)}});
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::pendingOpenPath() {
-    return _invoke(QStringLiteral("pendingOpenPath"));
+QCoro::Task<QStringList> ViewerFileBridge::pendingOpenPaths() {
+    const MethodValue value = co_await _call(QStringLiteral("pendingOpenPaths"));
+    if (value.isNone())
+        co_return QStringList();
+    if (!value.isList())
+        throw ChannelCallError(
+            unexpectedReplyCode(),
+            QStringLiteral("The host answered pendingOpenPaths with a value that is not a list."));
+    QStringList paths = *value.list();
+    paths.removeAll(QString());
+    co_return paths;
 }
 
 void ViewerFileBridge::listenForOpens(OpenCallback onOpen) {
@@ -49,18 +59,23 @@ void ViewerFileBridge::listenForOpens(OpenCallback onOpen) {
     });
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::_invoke(QString method,
-                                                              MethodValue argument) {
+// The reply's value; none when the host does not handle the call.
+QCoro::Task<MethodValue> ViewerFileBridge::_call(QString method, MethodValue argument) {
     const MethodResult reply = co_await filesChannel().invokeMethod(method, std::move(argument));
     if (reply.isNotImplemented())
-        co_return std::nullopt;
+        co_return MethodValue();
     if (reply.isError()) {
         const toolkit::MethodError error = reply.error();
         if (error.code == QLatin1String("notImplemented"))
-            co_return std::nullopt;
+            co_return MethodValue();
         throw ChannelCallError(error.code, error.message);
     }
-    const MethodValue value = reply.value();
+    co_return reply.value();
+}
+
+QCoro::Task<std::optional<QString>> ViewerFileBridge::_invoke(QString method,
+                                                              MethodValue argument) {
+    const MethodValue value = co_await _call(method, std::move(argument));
     if (value.isNone())
         co_return std::nullopt;
     if (!value.isText())

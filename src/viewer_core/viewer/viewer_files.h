@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,8 +31,9 @@ private:
 // yields none, so the viewer runs without file dialogs under such a host.
 class ViewerFileBridge {
 public:
-    // Called for each package the host asks the app to open; finishes when the open has.
-    using OpenCallback = std::function<QCoro::Task<>(QString path)>;
+    // Called with each batch of files the host asks the app to open; finishes
+    // when the open has.
+    using OpenCallback = std::function<QCoro::Task<>(QStringList paths)>;
 
     static QString channelName() { return QStringLiteral("com.quorvanecam.viewer/files"); }
     // The code with which the failure of a reply of the wrong kind is raised.
@@ -41,15 +43,19 @@ public:
     static QCoro::Task<std::optional<QString>> pickProofPackage();
     // The path the user chose to save to, or none when cancelled.
     static QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
-    // The oldest path the host still holds for opening (the host drops it), or none.
-    static QCoro::Task<std::optional<QString>> pendingOpenPath();
-    // Installs the handler of the host's `openProofPath` pushes, replacing the
-    // earlier one: a non-empty text argument is handed to `onOpen` and the
-    // reply (none, or an error when `onOpen` failed) waits for it. Any other
-    // call is answered with none and does nothing.
+    // The files the host still holds for opening (the host drops them), empty
+    // when none.
+    static QCoro::Task<QStringList> pendingOpenPaths();
+    // Installs the handler of the host's `openProofPaths` pushes, replacing the
+    // earlier one: a list with at least one non-empty path is handed to
+    // `onOpen` (empty paths left out) and the reply (none, or an error when
+    // `onOpen` failed) waits for it. Any other call is answered with none and
+    // does nothing.
     static void listenForOpens(OpenCallback onOpen);
 
 private:
+    static QCoro::Task<toolkit::MethodValue> _call(QString method,
+                                                   toolkit::MethodValue argument = {});
     static QCoro::Task<std::optional<QString>> _invoke(QString method,
                                                        toolkit::MethodValue argument = {});
 };

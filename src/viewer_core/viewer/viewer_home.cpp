@@ -69,28 +69,25 @@ void ViewerHomeState::initState() {
         return;
     m_attached = true;
     connect(m_session, &ViewerSession::changed, this, &ViewerHomeState::_onSession);
+    connect(m_session, &ViewerSession::filesChosen, this, &ViewerHomeState::_onFilesChosen);
+    if (m_session->lastChoice())
+        m_notice = noticeFor(*m_session->lastChoice());
     if (m_files.listenForOpens) {
-        // A package opened from the desktop or by a later launch starts with an
-        // empty password, as one from the chooser does.
         ViewerSession *session = m_session;
-        QPointer<TextEditingState> password(m_passwordField);
-        m_files.listenForOpens([session, password](QString path) {
-            if (password)
-                password->clear();
-            return session->openPackage(std::move(path));
-        });
+        m_files.listenForOpens(
+            [session](QStringList paths) { return session->openFirstPackage(std::move(paths)); });
     }
-    if (m_files.pendingOpenPath)
-        _runDetached(_openPendingPath(), "open the package the desktop asked for");
+    if (m_files.pendingOpenPaths)
+        _runDetached(_openPendingPaths(), "open the files the desktop asked for");
     _rebuild();
 }
 
-QCoro::Task<> ViewerHomeState::_openPendingPath() {
+QCoro::Task<> ViewerHomeState::_openPendingPaths() {
     QPointer<ViewerHomeState> self(this);
-    const std::optional<QString> path = co_await m_files.pendingOpenPath();
-    if (!self || !self->m_attached || !path || path->isEmpty())
+    const QStringList paths = co_await m_files.pendingOpenPaths();
+    if (!self || !self->m_attached || paths.isEmpty())
         co_return;
-    _runDetached(m_session->openPackage(*path), "open the package the desktop asked for");
+    _runDetached(m_session->openFirstPackage(paths), "open the files the desktop asked for");
 }
 
 void ViewerHomeState::dispose() {
@@ -330,22 +327,34 @@ void ViewerHomeState::openFiles(const QList<QUrl> &urls) {
     for (const QUrl &url : urls)
         if (url.isLocalFile())
             files << url.toLocalFile();
-    const auto package = std::find_if(files.cbegin(), files.cend(), hasPackageExtension);
-    if (package == files.cend()) {
-        if (!files.isEmpty())
-            _setNotice(tr("“%1” is not a .qvnproof package: only packages can be opened here.")
-                           .arg(displaySafeText(QFileInfo(files.constFirst()).fileName())));
-        return;
+    if (!files.isEmpty())
+        _runDetached(m_session->openFirstPackage(files), "open the dropped files");
+}
+
+// A package opened from the desktop, by a later launch or by a drop starts
+// with an empty password, as one from the chooser does.
+void ViewerHomeState::_onFilesChosen() {
+    const PackageChoice &choice = *m_session->lastChoice();
+    if (choice.package)
+        m_passwordField->clear();
+    _setNotice(noticeFor(choice));
+}
+
+QString ViewerHomeState::noticeFor(const PackageChoice &choice) {
+    const qsizetype others = choice.leftOut.size();
+    if (!choice.package) {
+        if (others == 1)
+            return tr("“%1” is not a .qvnproof package: only packages can be opened here.")
+                .arg(displaySafeText(QFileInfo(choice.leftOut.constFirst()).fileName()));
+        return tr("None of the %1 files is a .qvnproof package: only packages can be opened here.")
+            .arg(others);
     }
-    const qsizetype others = files.size() - 1;
-    const QString name = displaySafeText(QFileInfo(*package).fileName());
+    const QString name = displaySafeText(QFileInfo(*choice.package).fileName());
     if (others == 0)
-        _setNotice(QString());
-    else if (others == 1)
-        _setNotice(tr("Opened “%1”; 1 other file was not opened.").arg(name));
-    else
-        _setNotice(tr("Opened “%1”; %2 other files were not opened.").arg(name).arg(others));
-    _runDetached(_openPath(*package), "open the dropped package");
+        return QString();
+    if (others == 1)
+        return tr("Opened “%1”; 1 other file was not opened.").arg(name);
+    return tr("Opened “%1”; %2 other files were not opened.").arg(name).arg(others);
 }
 
 QCoro::Task<> ViewerHomeState::_openPath(QString path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/theme/app_typography.h"
+#include "viewer/package_choice.h"
 #include "viewer/playback_controller.h"
 #include "viewer/text_editing_state.h"
 #include "viewer/viewer_file_actions.h"
@@ -187,6 +188,10 @@ public:
     Q_INVOKABLE static QString productJoiner(const QString &label);
     // Image, video, audio or other, on the type's leading characters.
     static MediaKind mediaKindFor(const QString &mime);
+    // What the notice bar says after files were handed over at once: which
+    // package opened and how many files were left out, or that none of them is
+    // a package. Empty when one package came alone.
+    static QString noticeFor(const PackageChoice &choice);
 
     // The actions the controls run. Each starts its operation and returns;
     // a failure the session lets through is reported on the debug output.
@@ -252,7 +257,8 @@ private:
     void _askForFocus();
     void _rebuild();
     void _announceChanges();
-    QCoro::Task<> _openPendingPath();
+    QCoro::Task<> _openPendingPaths();
+    void _onFilesChosen();
     void _runDetached(QCoro::Task<> task, const char *action);
     void _onProgress();
 

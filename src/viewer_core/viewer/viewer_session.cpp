@@ -258,6 +258,22 @@ QCoro::Task<> ViewerSession::openPackage(QString path) {
         std::rethrow_exception(outcome.failure);
 }
 
+QCoro::Task<> ViewerSession::openFirstPackage(QStringList files) {
+    const quint64 before = m_impl->generation;
+    QPointer<ViewerSession> self(this);
+    // Named before it is awaited: GCC 12 destroys a closure temporary in a
+    // co_await expression twice.
+    auto choose = [files = std::move(files)] { return PackageChoice::among(files); };
+    PackageChoice choice = co_await runOnWorker(std::move(choose));
+    // An open or unlock started meanwhile was asked for later: it wins.
+    if (!self || !m_impl->isCurrent(before))
+        co_return;
+    m_lastChoice = std::move(choice);
+    emit filesChosen();
+    if (m_lastChoice->package)
+        co_await openPackage(*m_lastChoice->package);
+}
+
 QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     if (!m_preview)
         co_return;

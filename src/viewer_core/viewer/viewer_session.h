@@ -2,12 +2,14 @@
 
 #include "domain/errors.h"
 #include "domain/export/proof_package_restorer.h"
+#include "viewer/package_choice.h"
 #include "viewer/proof_check_result.h"
 #include "viewer/proof_verdict.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +73,12 @@ public:
     // words itself (format, password, integrity, changed, cancelled) are
     // raised as well, for callers that tell them apart.
     QCoro::Task<> openPackage(QString path);
+    // Opens the first package among files handed over at once (PackageChoice,
+    // worked out on the worker). The choice is kept as `lastChoice` and
+    // announced by `filesChosen` before the open starts; with no package among
+    // them nothing else changes. Dropped when another operation starts first.
+    QCoro::Task<> openFirstPackage(QStringList files);
+    const std::optional<PackageChoice> &lastChoice() const { return m_lastChoice; }
     // Does nothing when no package is open. Failures as for openPackage; the
     // package stays open. The verified media's file (if any) belongs to the
     // session: it is deleted when the media is discarded.
@@ -95,6 +103,7 @@ signals:
     void changed();
     // progressDone/progressTotal changed; sent at a bounded rate while an unlock runs.
     void progressChanged();
+    void filesChosen();
 
 private:
     struct Impl;
@@ -105,6 +114,7 @@ private:
     std::optional<QString> m_error;
     std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;
+    std::optional<PackageChoice> m_lastChoice;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
     std::unique_ptr<Impl> m_impl;

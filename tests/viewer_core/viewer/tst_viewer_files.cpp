@@ -33,7 +33,7 @@ BridgeCall bridgeCall(const QString &operation) {
     if (operation == QLatin1String("chooseSavePath"))
         return
             [] { return ViewerFileBridge::chooseSavePath(QStringLiteral("harbour_at_dawn.jpg")); };
-    return [] { return ViewerFileBridge::pendingOpenPath(); };
+    return {};
 }
 
 MethodValue expectedArgument(const QString &operation) {
@@ -49,10 +49,10 @@ struct OpenRecorder {
     QString failWith;
 
     ViewerFileBridge::OpenCallback callback() {
-        return [this](QString path) -> QCoro::Task<> { return run(std::move(path)); };
+        return [this](QStringList paths) -> QCoro::Task<> { return run(std::move(paths)); };
     }
-    QCoro::Task<> run(QString path) {
-        opened << path;
+    QCoro::Task<> run(QStringList paths) {
+        opened << paths;
         co_await QCoro::sleepFor(20ms);
         if (!failWith.isEmpty())
             throw std::runtime_error(failWith.toStdString());
@@ -77,8 +77,7 @@ private slots:
         const MethodResult mapValue =
             MethodResult::fromValue(TextMap{{QStringLiteral("path"), packagePath}});
         for (const QString &operation :
-             {QStringLiteral("pickProofPackage"), QStringLiteral("chooseSavePath"),
-              QStringLiteral("pendingOpenPath")}) {
+             {QStringLiteral("pickProofPackage"), QStringLiteral("chooseSavePath")}) {
             const QByteArray op = operation.toUtf8();
             QTest::addRow("%s: text", op.constData())
                 << operation << true << MethodResult::fromValue(packagePath)
@@ -134,39 +133,63 @@ private slots:
             QCOMPARE(failure->message(), QStringLiteral("The panel could not open."));
     }
 
-    void pendingPathsComeOldestFirstThenNone() {
+    void pendingPathsComeAsOneBatch_data() {
+        QTest::addColumn<MethodResult>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("fails");
+        const QStringList two{QStringLiteral("/a.qvnproof"), QStringLiteral("/b.txt")};
+        QTest::newRow("list") << MethodResult::fromValue(two) << two << false;
+        QTest::newRow("empty paths dropped")
+            << MethodResult::fromValue(QStringList{QString(), QStringLiteral("/a.qvnproof")})
+            << QStringList{QStringLiteral("/a.qvnproof")} << false;
+        QTest::newRow("none") << MethodResult() << QStringList() << false;
+        QTest::newRow("not implemented")
+            << MethodResult::notImplemented() << QStringList() << false;
+        QTest::newRow("text reply")
+            << MethodResult::fromValue(packagePath) << QStringList() << true;
+    }
+    void pendingPathsComeAsOneBatch() {
+        QFETCH(MethodResult, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, fails);
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
-        host.pending = {QStringLiteral("/a.qvnproof"), QStringLiteral("/b.qvnproof")};
-        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()),
-                 std::optional(QStringLiteral("/a.qvnproof")));
-        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()),
-                 std::optional(QStringLiteral("/b.qvnproof")));
-        QCOMPARE(await(ViewerFileBridge::pendingOpenPath()), std::optional<QString>());
+        host.answers.insert(QStringLiteral("pendingOpenPaths"), answer);
+        const Settled<QStringList> outcome = settle(ViewerFileBridge::pendingOpenPaths());
+        if (fails) {
+            const std::optional<ChannelCallError> failure = outcome.failureAs<ChannelCallError>();
+            QVERIFY2(failure, qPrintable(outcome.failureText()));
+            QCOMPARE(failure->code(), ViewerFileBridge::unexpectedReplyCode());
+            return;
+        }
+        QCOMPARE(outcome.failureText(), QString());
+        QCOMPARE(*outcome.value, expected);
     }
 
     void hostPushesAreOpenedOrIgnored_data() {
         QTest::addColumn<QString>("method");
         QTest::addColumn<MethodValue>("argument");
-        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("opened");
 
-        QTest::newRow("path") << QStringLiteral("openProofPath") << MethodValue(packagePath)
-                              << true;
-        QTest::newRow("one character")
-            << QStringLiteral("openProofPath") << MethodValue(QStringLiteral("x")) << true;
-        QTest::newRow("empty text")
-            << QStringLiteral("openProofPath") << MethodValue(QString()) << false;
-        QTest::newRow("none") << QStringLiteral("openProofPath") << MethodValue() << false;
-        QTest::newRow("map") << QStringLiteral("openProofPath")
-                             << MethodValue(TextMap{{QStringLiteral("path"), packagePath}})
-                             << false;
-        QTest::newRow("other method")
-            << QStringLiteral("openProofPaths") << MethodValue(packagePath) << false;
+        const QStringList two{packagePath, QStringLiteral("/x")};
+        QTest::newRow("paths") << QStringLiteral("openProofPaths") << MethodValue(two) << two;
+        QTest::newRow("empty paths left out")
+            << QStringLiteral("openProofPaths") << MethodValue(QStringList{QString(), packagePath})
+            << QStringList{packagePath};
+        QTest::newRow("only empty paths") << QStringLiteral("openProofPaths")
+                                          << MethodValue(QStringList{QString()}) << QStringList();
+        QTest::newRow("empty list")
+            << QStringLiteral("openProofPaths") << MethodValue(QStringList()) << QStringList();
+        QTest::newRow("none") << QStringLiteral("openProofPaths") << MethodValue() << QStringList();
+        QTest::newRow("text") << QStringLiteral("openProofPaths") << MethodValue(packagePath)
+                              << QStringList();
+        QTest::newRow("other method") << QStringLiteral("openProofPath")
+                                      << MethodValue(QStringList{packagePath}) << QStringList();
     }
     void hostPushesAreOpenedOrIgnored() {
         QFETCH(QString, method);
         QFETCH(MethodValue, argument);
-        QFETCH(bool, opens);
+        QFETCH(QStringList, opened);
 
         toolkit::Engine engine;
         FakeFileHost host(engine.hostMessenger());
@@ -175,9 +198,9 @@ private slots:
 
         const MethodResult reply = await(host.send(method, argument));
         QCOMPARE(reply, MethodResult());
-        QCOMPARE(recorder.opened, opens ? QStringList{*argument.text()} : QStringList());
+        QCOMPARE(recorder.opened, opened);
         // The reply comes once the open has finished.
-        QCOMPARE(recorder.finished, opens);
+        QCOMPARE(recorder.finished, !opened.isEmpty());
     }
 
     void aFailedOpenIsAnsweredWithAnError() {
@@ -187,7 +210,7 @@ private slots:
         recorder.failWith = QStringLiteral("Cannot open the file.");
         ViewerFileBridge::listenForOpens(recorder.callback());
 
-        const MethodResult reply = await(host.pushOpen(packagePath));
+        const MethodResult reply = await(host.pushOpen({packagePath}));
         QVERIFY(reply.isError());
         QCOMPARE(reply.error().message, QStringLiteral("Cannot open the file."));
         QCOMPARE(recorder.opened, QStringList{packagePath});
@@ -201,7 +224,7 @@ private slots:
         ViewerFileBridge::listenForOpens(first.callback());
         ViewerFileBridge::listenForOpens(second.callback());
 
-        QCOMPARE(await(host.pushOpen(packagePath)), MethodResult());
+        QCOMPARE(await(host.pushOpen({packagePath})), MethodResult());
         QCOMPARE(first.opened, QStringList());
         QCOMPARE(second.opened, QStringList{packagePath});
     }

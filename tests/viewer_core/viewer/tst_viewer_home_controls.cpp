@@ -92,7 +92,7 @@ void TestViewerHomeControls::focusFollowsEachOpenAndARefusedPassword() {
     QCOMPARE(field->property("selectedText").toString(), QStringLiteral("wrong"));
     // From the desktop, too.
     h.item("unlockButton")->forceActiveFocus();
-    h.host.pushOpen(pngPackage(h, QStringLiteral("c.qvnproof")).path);
+    h.host.pushOpen({pngPackage(h, QStringLiteral("c.qvnproof")).path});
     QTRY_COMPARE(h.home()->packageName(), QStringLiteral("c.qvnproof"));
     QTRY_VERIFY(field->hasActiveFocus());
 }
@@ -443,14 +443,27 @@ void TestViewerHomeControls::aChangedPackageCanBeOpenedAgain() {
 void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
     ViewerHarness h;
     const Package p = pngPackage(h, QStringLiteral("queued.qvnproof"));
-    h.host.pending << p.path;
+    const QString notes = h.writeFile(QStringLiteral("notes.txt"), "not a package");
+    h.host.pending << notes << p.path;
     QVERIFY(h.start());
     QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"), 20000);
     QCOMPARE(h.session->preview()->sourcePath.value_or(QString()), p.path);
-    // A push from the host opens at once.
+    QCOMPARE(h.home()->notice(),
+             QStringLiteral("Opened “queued.qvnproof”; 1 other file was not opened."));
+    // A push from the host opens at once; a package is known by its header too.
     const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
-    h.host.pushOpen(q.path);
-    QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
+    const QString bare = h.dir.filePath(QStringLiteral("pushed-without-extension"));
+    QVERIFY(QFile::rename(q.path, bare));
+    h.host.pushOpen({notes, bare, p.path});
+    QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), bare, 20000);
+    QCOMPARE(h.home()->notice(),
+             QStringLiteral("Opened “pushed-without-extension”; 2 other files were not opened."));
+    // Files none of which is a package change nothing but the notice.
+    h.host.pushOpen({notes});
+    QTRY_COMPARE(h.home()->notice(),
+                 QStringLiteral("“notes.txt” is not a .qvnproof package: only packages can be "
+                                "opened here."));
+    QCOMPARE(h.session->preview()->sourcePath.value_or(QString()), bare);
 }
 
 // Else Enter would send the last package's password to the new one.
@@ -461,7 +474,7 @@ void TestViewerHomeControls::anOpenFromTheDesktopClearsThePassword() {
     QVERIFY(h.choose(p.path));
     h.home()->passwordField()->setText(QStringLiteral("typed"));
     const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
-    h.host.pushOpen(q.path);
+    h.host.pushOpen({q.path});
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
     QCOMPARE(h.home()->passwordField()->text(), QString());
     deliverPostedEvents();

@@ -1,6 +1,7 @@
 #include "domain/export/package_file.h"
 
 #include "domain/errors.h"
+#include "domain/export/proof_container.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,18 @@ namespace {
 bool hasPackageExtension(const QString &path) {
     return QFileInfo(path).suffix().compare(QLatin1String(packageExtension), Qt::CaseInsensitive) ==
            0;
+}
+
+bool looksLikePackage(const QString &path) {
+    if (hasPackageExtension(path))
+        return true;
+    try {
+        const QByteArrayView magic(ProofContainer::magic);
+        const std::unique_ptr<QFile> file = openPackageFile(path);
+        return file->read(magic.size()) == magic;
+    } catch (const FileSystemError &) {
+        return false;
+    }
 }
 
 std::unique_ptr<QFile> openPackageFile(const QString &path) {

@@ -18,5 +18,9 @@ std::unique_ptr<QFile> openPackageFile(const QString &path);
 inline constexpr const char *packageExtension = "qvnproof";
 // Whether `path` ends in ".qvnproof" in any letter case.
 bool hasPackageExtension(const QString &path);
+// Whether `path` is taken for a package: by its extension, or else by the
+// package magic at the start of a regular file (read without blocking; a file
+// that cannot be read is no package).
+bool looksLikePackage(const QString &path);
 
 } // namespace qvn
