@@ -44,9 +44,27 @@ private slots:
     void backToStartFromEveryFailure();
     void packagesOpenByDragAndDrop();
     void thePasswordCanBeShownAndAnEmptyOneUnlocksNothing();
+    void everyScreenAnnouncesAHeading();
 };
 
 namespace {
+
+// The names of the headings a screen reader finds under `iface`, in tree order.
+void collectHeadings(QAccessibleInterface *iface, QStringList &names) {
+    if (!iface || iface->state().invisible)
+        return;
+    if (iface->role() == QAccessible::Heading)
+        names << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectHeadings(iface->child(i), names);
+}
+
+QStringList headingsOf(ViewerHarness &h) {
+    deliverPostedEvents();
+    QStringList names;
+    collectHeadings(QAccessible::queryAccessibleInterface(h.window()), names);
+    return names;
+}
 
 // Drags `files` over the middle of the window, as the desktop does; drops
 // them when `drop`, else leaves again. Returns whether the window took the drag.
@@ -505,3 +523,36 @@ void TestViewerHomeControls::progressBarForLargePackages() {
 
 QTEST_MAIN(TestViewerHomeControls)
 #include "tst_viewer_home_controls.moc"
+
+// Each screen starts with a heading, named for assistive technology.
+void TestViewerHomeControls::everyScreenAnnouncesAHeading() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QStringList seen;
+    // The toolbar's name comes first on every screen, then the screen's own.
+    const auto screenHeading = [&] {
+        const QStringList headings = headingsOf(h);
+        return headings.value(0) == QLatin1String("QuorvaneFile Viewer") ? headings.value(1)
+                                                                         : QString();
+    };
+    const auto expectHeading = [&](const char *screen) {
+        QTRY_COMPARE(h.home()->screenName(), QString::fromLatin1(screen));
+        const QString heading = screenHeading();
+        QVERIFY2(!heading.trimmed().isEmpty(), screen);
+        QVERIFY2(!seen.contains(heading), qPrintable(heading)); // each its own
+        seen << heading;
+    };
+    expectHeading("ViewerScreen.welcome");
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    expectHeading("ViewerScreen.unlock");
+    QVERIFY(h.unlockWith(password));
+    expectHeading("ViewerScreen.match");
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof"), false).path));
+    QVERIFY(h.unlockWith(password));
+    expectHeading("ViewerScreen.details");
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("c.qvnproof"), true, true).path));
+    QVERIFY(h.unlockWith(password));
+    expectHeading("ViewerScreen.changed");
+    QVERIFY(h.choose(h.writeFile(QStringLiteral("bad.qvnproof"), "QVN")));
+    expectHeading("ViewerScreen.notFound");
+}
