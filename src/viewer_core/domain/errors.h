@@ -62,10 +62,12 @@ public:
     IntegrityError() : PackageError(Kind::integrity, text()) {}
 };
 
-// The unlock was cancelled. Nothing of it is left behind.
+// The unlock (or another long read, which names itself) was cancelled.
+// Nothing of it is left behind.
 class CancelledError final : public PackageError {
 public:
-    CancelledError() : PackageError(Kind::cancelled, QStringLiteral("The unlock was cancelled.")) {}
+    explicit CancelledError(const QString &message = QStringLiteral("The unlock was cancelled."))
+        : PackageError(Kind::cancelled, message) {}
 };
 
 // A file could not be opened, read, written or removed. Carries the path and
