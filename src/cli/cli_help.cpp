@@ -6,22 +6,25 @@ namespace {
 
 QString programHelp() {
     return QStringLiteral(
-        "Usage: qvnproof COMMAND [OPTIONS] PACKAGE\n"
+        "Usage: qvnproof COMMAND [OPTIONS] PACKAGE [FILE]\n"
         "\n"
         "Checks a sealed proof package (.qvnproof) exactly as QuorvaneFile Viewer does.\n"
         "\n"
         "Commands:\n"
         "  inspect   Show what the package header says, without a password.\n"
         "  verify    Unlock the package, check it and give the verdict.\n"
+        "  compare   Tell whether FILE is the media sealed in the package, without a\n"
+        "            password.\n"
         "\n"
         "Options:\n"
         "  -h, --help  Show this help (or a command's help after the command).\n"
         "  --version   Show the version.\n"
         "\n"
-        "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked,\n"
-        "3 not a valid package, 64 usage error, 65 malformed sealed contents,\n"
-        "66 package unreadable, 70 internal failure, 73 --save destination not\n"
-        "writable, 74 private temporary file not writable, 130 interrupted.\n"
+        "Exit status: 0 match (compare: the same bytes), 1 changed or not fully\n"
+        "confirmed (compare: different bytes), 2 still locked, 3 not a valid package,\n"
+        "64 usage error, 65 malformed sealed contents, 66 package (or compared file)\n"
+        "unreadable, 70 internal failure, 73 --save destination not writable,\n"
+        "74 private temporary file not writable, 130 interrupted.\n"
         "With --json a report is printed in every case, failures included.\n");
 }
 
@@ -63,6 +66,25 @@ QString verifyHelp() {
         "writable, 130 interrupted. With --json a report is printed in every case.\n");
 }
 
+QString compareHelp() {
+    return QStringLiteral(
+        "Usage: qvnproof compare [--json] PACKAGE FILE\n"
+        "\n"
+        "Tells whether FILE is, byte for byte, the media sealed in PACKAGE: the SHA-256\n"
+        "fingerprint of FILE is compared with the fingerprint in the package header\n"
+        "and with the one in its signed proof record. No password is asked for and\n"
+        "nothing is decrypted.\n"
+        "\n"
+        "Options:\n"
+        "  --json      Write one JSON object instead of text.\n"
+        "  -h, --help  Show this help.\n"
+        "\n"
+        "Exit status: 0 the same bytes, 1 different bytes (or a package whose header\n"
+        "and record name different media), 3 not a valid package, 64 usage error,\n"
+        "66 package or FILE unreadable, 70 internal failure, 130 interrupted.\n"
+        "With --json a report is printed in every case, failures included.\n");
+}
+
 } // namespace
 
 QString helpText(Command command) {
@@ -71,6 +93,8 @@ QString helpText(Command command) {
         return inspectHelp();
     case Command::verify:
         return verifyHelp();
+    case Command::compare:
+        return compareHelp();
     case Command::none:
         break;
     }

@@ -23,6 +23,8 @@ std::optional<Command> commandNamed(const QString &name) {
         return Command::inspect;
     if (name == QLatin1String("verify"))
         return Command::verify;
+    if (name == QLatin1String("compare"))
+        return Command::compare;
     return std::nullopt;
 }
 
@@ -52,9 +54,12 @@ public:
             else if (!optionsEnded && isOption(argument))
                 takeOption(argument);
             else
-                m_packages.append(argument);
+                m_operands.append(argument);
         }
-        takePackage();
+        if (m_options.command == Command::compare)
+            takePackageAndFile();
+        else
+            takePackage();
         return m_options;
     }
 
@@ -101,20 +106,34 @@ private:
     }
 
     void takePackage() {
-        if (m_packages.isEmpty())
+        if (m_operands.isEmpty())
             fail(QStringLiteral("%1 needs a package file").arg(commandName(m_options.command)));
-        if (m_packages.size() > 1)
+        if (m_operands.size() > 1)
             fail(QStringLiteral("%1 takes one package file; %2 arguments were given")
                      .arg(commandName(m_options.command))
-                     .arg(m_packages.size()));
-        if (m_packages.first().isEmpty())
-            fail(QStringLiteral("the package path is empty"));
-        m_options.package = m_packages.first();
+                     .arg(m_operands.size()));
+        m_options.package = nonEmpty(m_operands.first(), QStringLiteral("package"));
+    }
+
+    void takePackageAndFile() {
+        if (m_operands.size() < 2)
+            fail(QStringLiteral("compare needs a package file and a file"));
+        if (m_operands.size() > 2)
+            fail(QStringLiteral("compare takes a package file and a file; %1 arguments were given")
+                     .arg(m_operands.size()));
+        m_options.package = nonEmpty(m_operands.at(0), QStringLiteral("package"));
+        m_options.file = nonEmpty(m_operands.at(1), QStringLiteral("file"));
+    }
+
+    QString nonEmpty(const QString &path, const QString &what) const {
+        if (path.isEmpty())
+            fail(QStringLiteral("the %1 path is empty").arg(what));
+        return path;
     }
 
     const QStringList &m_arguments;
     qsizetype m_index = 0;
-    QStringList m_packages;
+    QStringList m_operands;
     CliOptions m_options;
 };
 
@@ -143,6 +162,8 @@ QString commandName(Command command) {
         return QStringLiteral("inspect");
     case Command::verify:
         return QStringLiteral("verify");
+    case Command::compare:
+        return QStringLiteral("compare");
     case Command::none:
         break;
     }

@@ -8,7 +8,7 @@
 
 namespace qvn::cli {
 
-enum class Command { none, inspect, verify };
+enum class Command { none, inspect, verify, compare };
 
 // What the command line asks for. `help` with a command asks for that
 // command's help; without one, for the general help.
@@ -17,6 +17,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     QString package;
+    QString file; // compare: the loose file compared with the package's media
     bool json = false;
     bool passwordStdin = false;
     std::optional<QString> savePath;

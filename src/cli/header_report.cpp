@@ -1,32 +1,17 @@
 #include "header_report.h"
 
 #include "json_text.h"
+#include "text_table.h"
 
 #include "domain/proof/proof_manifest.h"
-#include "viewer/display_safe_text.h"
 
 #include <QList>
-#include <QStringList>
-
-#include <algorithm>
-#include <utility>
 
 namespace qvn::cli {
 
 namespace {
 
-using Row = std::pair<QString, QString>;
-
-QByteArray table(const QList<Row> &rows) {
-    qsizetype width = 0;
-    for (const Row &row : rows)
-        width = std::max(width, row.first.size());
-    QStringList text;
-    for (const Row &row : rows)
-        text << (row.first + QLatin1Char(':')).leftJustified(width + 2) +
-                    displaySafeText(row.second);
-    return (text.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-}
+using Row = TableRow;
 
 QList<Row> headerRows(const QString &package, const ProofPackagePreview &preview) {
     const ProofContainerMeta &meta = preview.container.meta();
@@ -120,7 +105,7 @@ QByteArray recordJson(const std::optional<ProofRecord> &record) {
 } // namespace
 
 QByteArray inspectText(const QString &package, const ProofPackagePreview &preview) {
-    return table(headerRows(package, preview) + recordRows(preview.record));
+    return textTable(headerRows(package, preview) + recordRows(preview.record));
 }
 
 QByteArray inspectJson(const QString &package, const ProofPackagePreview &preview) {

@@ -2,6 +2,7 @@
 
 #include "cli_help.h"
 #include "cli_options.h"
+#include "compare_command.h"
 #include "console.h"
 #include "exit_status.h"
 #include "header_command.h"
@@ -27,6 +28,8 @@ QCoro::Task<int> runCommand(CliOptions options) {
     }
     if (options.command == Command::inspect)
         co_return co_await runInspect(std::move(options));
+    if (options.command == Command::compare)
+        co_return co_await runCompare(std::move(options));
     co_return co_await runVerify(std::move(options));
 }
 

@@ -74,6 +74,18 @@ void TestQvnproofArguments::usageErrors_data() {
         << QStringList{"verify", "--json=yes", package} << "option --json takes no value";
     QTest::newRow("version with arguments")
         << QStringList{"--version", "x"} << "--version takes no arguments";
+    QTest::newRow("compare without a file")
+        << QStringList{"compare", package} << "compare needs a package file and a file";
+    QTest::newRow("compare with three operands")
+        << QStringList{"compare", package, "a", "hunter2"}
+        << "compare takes a package file and a file; 3 arguments were given";
+    QTest::newRow("compare with an empty file path")
+        << QStringList{"compare", package, ""} << "the file path is empty";
+    QTest::newRow("password-stdin for compare")
+        << QStringList{"compare", "--password-stdin", package, "a"}
+        << "unknown option --password-stdin for compare";
+    QTest::newRow("save for compare") << QStringList{"compare", "--save", "a", package, "b"}
+                                      << "unknown option --save for compare";
     QTest::newRow("help after --") << QStringList{"verify", "--", "--help", package}
                                    << "verify takes one package file; 2 arguments were given";
 }
@@ -100,6 +112,8 @@ void TestQvnproofArguments::help_data() {
     QTest::newRow("inspect") << QStringList{"inspect", "--help"}
                              << "Usage: qvnproof inspect [--json] PACKAGE";
     QTest::newRow("verify") << QStringList{"verify", "--help"} << "Usage: qvnproof verify [--json]";
+    QTest::newRow("compare") << QStringList{"compare", "--help"}
+                             << "Usage: qvnproof compare [--json] PACKAGE FILE";
     QTest::newRow("verify, amid other arguments")
         << QStringList{"verify", "--bogus", "-h"} << "Usage: qvnproof verify [--json]";
 }

@@ -1,0 +1,96 @@
+#include "compare_command.h"
+
+#include "cli_session.h"
+#include "compare_report.h"
+#include "console.h"
+#include "exit_status.h"
+
+#include "domain/errors.h"
+#include "domain/export/loose_copy_comparison.h"
+#include "viewer/interrupt_guard.h"
+#include "viewer/worker_task.h"
+
+#include <memory>
+
+namespace qvn::cli {
+
+namespace {
+
+class CompareCommand {
+public:
+    explicit CompareCommand(CliOptions options) : m_options(std::move(options)) {
+        m_report.package = m_options.package;
+        m_report.file = m_options.file;
+    }
+
+    QCoro::Task<int> run() {
+        if (const std::optional<RunFailure> failure = co_await m_cli.open(m_options.package))
+            co_return fail(*failure, m_cli.session().error().value_or(failure->message));
+        if (m_interrupts.interrupted())
+            co_return m_interrupts.exitStatus();
+        const std::optional<ProofPackagePreview> &preview = m_cli.session().preview();
+        if (!preview)
+            co_return fail({ExitStatus::notFound, m_cli.session().error().value_or(QString())});
+        m_report.packageSha256 = preview->fingerprint;
+        if (preview->record)
+            m_report.recordSha256 = preview->record->manifest.media_sha256;
+        co_return co_await compare(*preview);
+    }
+
+private:
+    // The line on standard error and, with --json, the report with `error`.
+    int fail(const RunFailure &failure, const QString &error) {
+        m_report.error = error;
+        if (m_options.json)
+            printOut(compareJson(m_report));
+        printError(failure.message);
+        return failure.exitStatus;
+    }
+    int fail(const RunFailure &failure) { return fail(failure, failure.message); }
+
+    QCoro::Task<int> compare(ProofPackagePreview preview) {
+        auto control = std::make_shared<UnlockControl>();
+        const QMetaObject::Connection cancelling = QObject::connect(
+            &m_interrupts, &InterruptGuard::interruptRequested, [control] { control->cancel(); });
+        std::optional<RunFailure> failure;
+        try {
+            // Named before it is awaited: GCC 12 destroys a closure temporary
+            // in a co_await expression twice.
+            auto work = [path = m_options.file, preview = std::move(preview), control] {
+                return LooseCopyComparison::compare(path, preview, control.get());
+            };
+            m_report.comparison = co_await runOnWorker(std::move(work));
+        } catch (...) {
+            failure = describeFailure(std::current_exception(), m_options.file);
+        }
+        QObject::disconnect(cancelling);
+        if (m_interrupts.interrupted())
+            co_return m_interrupts.exitStatus();
+        if (failure)
+            co_return fail(*failure);
+        m_report.packageSha256 = m_report.comparison->packageSha256;
+        m_report.recordSha256 = m_report.comparison->recordSha256;
+        co_return report();
+    }
+
+    int report() const {
+        printOut(m_options.json ? compareJson(m_report) : compareText(m_report));
+        return m_report.comparison->verdict == LooseCopyVerdict::sameBytes
+                   ? ExitStatus::match
+                   : ExitStatus::notConfirmed;
+    }
+
+    CliOptions m_options;
+    InterruptGuard m_interrupts;
+    CliSession m_cli;
+    CompareReport m_report;
+};
+
+} // namespace
+
+QCoro::Task<int> runCompare(CliOptions options) {
+    CompareCommand command(std::move(options));
+    co_return co_await command.run();
+}
+
+} // namespace qvn::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "domain/export/loose_copy_comparison.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace qvn::cli {
+
+// What compare reports: the package and the file it was asked about, the
+// failure that stopped it (if any), the package's fingerprints once it
+// opened, and the comparison once the file was read.
+struct CompareReport {
+    QString package;
+    QString file;
+    std::optional<QString> error;
+    std::optional<QString> packageSha256;
+    std::optional<QString> recordSha256;
+    std::optional<LooseCopyComparison> comparison;
+};
+
+// Text for people (paths made safe to show) or one JSON object; both end with
+// a newline. The JSON keys are always present, null where nothing is known.
+QByteArray compareText(const CompareReport &report);
+QByteArray compareJson(const CompareReport &report);
+
+} // namespace qvn::cli
