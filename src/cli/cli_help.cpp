@@ -1,5 +1,7 @@
 #include "cli_help.h"
 
+#include "viewer/program_version.h"
+
 namespace qvn::cli {
 
 namespace {
@@ -102,7 +104,7 @@ QString helpText(Command command) {
 }
 
 QString versionText() {
-    return QStringLiteral("qvnproof %1\n").arg(QStringLiteral(QVN_CLI_VERSION));
+    return QStringLiteral("qvnproof %1\n").arg(programVersion());
 }
 
 QString usageHint(Command command) {

@@ -1,7 +1,8 @@
 #include "compare_report.h"
 
-#include "json_text.h"
 #include "text_table.h"
+
+#include "domain/json_text.h"
 
 namespace qvn::cli {
 

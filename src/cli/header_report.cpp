@@ -1,8 +1,8 @@
 #include "header_report.h"
 
-#include "json_text.h"
 #include "text_table.h"
 
+#include "domain/json_text.h"
 #include "domain/proof/proof_manifest.h"
 
 #include <QList>

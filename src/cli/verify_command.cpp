@@ -49,7 +49,7 @@ private:
     // the report as well, its error the sentence the viewer shows.
     int failWithReport(const RunFailure &failure) const {
         if (m_options.json)
-            printOut(verifyJson(verifyReportFrom(m_cli.session(), m_options.package, {})));
+            printOut(verificationJson(reportWith(std::nullopt)));
         return fail(failure);
     }
 
@@ -189,9 +189,14 @@ private:
         return report(std::nullopt);
     }
 
+    VerificationReport reportWith(const std::optional<QString> &savedTo) const {
+        return VerificationReport::fromSession(m_cli.session(), m_options.package, savedTo,
+                                               QString::fromLatin1(programName));
+    }
+
     int report(const std::optional<QString> &savedTo) const {
-        const VerifyReport report = verifyReportFrom(m_cli.session(), m_options.package, savedTo);
-        printOut(m_options.json ? verifyJson(report) : verifyText(report));
+        const VerificationReport report = reportWith(savedTo);
+        printOut(m_options.json ? verificationJson(report) : verifyText(report));
         return exitStatusFor(report.verdict, report.errorKind);
     }
 

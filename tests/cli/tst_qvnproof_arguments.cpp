@@ -2,6 +2,7 @@
 
 #include "support/package_writer.h"
 #include "support/test_paths.h"
+#include "viewer/program_version.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,9 +131,10 @@ void TestQvnproofArguments::help() {
 void TestQvnproofArguments::version() {
     const CliRun run = runQvnproof({QStringLiteral("--version")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(QRegularExpression(QStringLiteral("^qvnproof \\d+\\.\\d+\\.\\d+\n$"))
-                .match(QString::fromUtf8(run.out))
-                .hasMatch());
+    // The build's project version, the one the reports carry.
+    QCOMPARE(run.out, QByteArray("qvnproof " QVN_PROJECT_VERSION "\n"));
+    QCOMPARE(qvn::programVersion(), QStringLiteral(QVN_PROJECT_VERSION));
+    QVERIFY(run.err.isEmpty());
 }
 
 void TestQvnproofArguments::unreadablePackage_data() {

@@ -3,6 +3,7 @@
 #include "support/package_writer.h"
 #include "support/test_paths.h"
 #include "support/test_signer.h"
+#include "support/unlock_outcome.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
@@ -32,6 +33,12 @@ int exitStatusForScreen(const QString &screen, const QString &error) {
                    ? 2
                    : 65;
     return screen == QLatin1String("notFound") ? 3 : -1;
+}
+
+// The record details that the owner's signature covers, in order.
+QStringList manifestKeys() {
+    return {"fingerprint", "mediaType",      "size",        "capturedAt",
+            "owner",       "deviceKeyClass", "manifestHash"};
 }
 
 QString goldenPackage(const QString &name) {
@@ -80,6 +87,8 @@ QProcessEnvironment withTempDir(const QString &path) {
 class TestQvnproofVerify : public QObject {
     Q_OBJECT
 
+    void compareReportAdditions(const QJsonObject &report, const QString &package);
+
 private slots:
     void goldenPackages_data();
     void goldenPackages();
@@ -126,6 +135,42 @@ void TestQvnproofVerify::goldenPackages() {
     QCOMPARE(run.exitCode,
              exitStatusForScreen(screen, testCase.value(QStringLiteral("error")).toString()));
     QVERIFY(run.err.isEmpty());
+    compareReportAdditions(report, package);
+}
+
+// What the report adds to the session's state: the record details of the
+// package, its name and size, and when and by what it was checked.
+void TestQvnproofVerify::compareReportAdditions(const QJsonObject &report, const QString &package) {
+    const qvn::ProofPackagePreview preview = defaultRestorer().inspectFile(package);
+    const QJsonObject record = report.value(QStringLiteral("record")).toObject();
+    const QJsonObject values = record.value(QStringLiteral("values")).toObject();
+    QCOMPARE(values.value(QStringLiteral("fingerprint")).toString(), preview.fingerprint);
+    QCOMPARE(values.value(QStringLiteral("mediaType")).toString(), preview.mime);
+    QCOMPARE(values.value(QStringLiteral("size")).toInteger(), preview.length);
+    const QStringList signedKeys = preview.record ? manifestKeys() : QStringList();
+    QCOMPARE(record.value(QStringLiteral("signed")).toVariant().toStringList(), signedKeys);
+    if (preview.record) {
+        QCOMPARE(values.value(QStringLiteral("owner")).toString(),
+                 QStringLiteral("0xDB66752900eFe41310E886b2f0d2EBbc48D2a68C"));
+        QCOMPARE(values.value(QStringLiteral("capturedAt")).toString(),
+                 QStringLiteral("2024-03-05T07:08:09Z"));
+        QCOMPARE(values.value(QStringLiteral("manifestHash")).toString(),
+                 preview.record->manifest_hash);
+        QCOMPARE(values.value(QStringLiteral("chain")).toInteger(), 137);
+        QCOMPARE(values.value(QStringLiteral("anchorBlock")).toInteger(), 51234567);
+    }
+    const QJsonValue media = report.value(QStringLiteral("media"));
+    QCOMPARE(values.value(QStringLiteral("saveName")),
+             media.toObject().value(QStringLiteral("downloadName")));
+    QCOMPARE(report.value(QStringLiteral("packageName")).toString(), QFileInfo(package).fileName());
+    QCOMPARE(report.value(QStringLiteral("packageSize")).toInteger(), QFileInfo(package).size());
+    const QDateTime checkedAt =
+        QDateTime::fromString(report.value(QStringLiteral("checkedAt")).toString(), Qt::ISODate);
+    QCOMPARE(checkedAt.timeSpec(), Qt::UTC);
+    QVERIFY(qAbs(checkedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+    QCOMPARE(report.value(QStringLiteral("program")).toString(), QStringLiteral("qvnproof"));
+    QCOMPARE(report.value(QStringLiteral("programVersion")).toString(),
+             QStringLiteral(QVN_PROJECT_VERSION));
 }
 
 void TestQvnproofVerify::textReportWordsChecksAsTheViewer() {
@@ -219,6 +264,10 @@ void TestQvnproofVerify::failuresGiveAReport() {
              run.out.constData());
     QCOMPARE(report.value(QStringLiteral("checks")).toArray().size(), checkCount);
     QVERIFY(report.value(QStringLiteral("media")).isNull());
+    // Record details only for a package that opened.
+    QCOMPARE(report.value(QStringLiteral("record")).isObject(), checkCount > 0);
+    QCOMPARE(report.value(QStringLiteral("packageName")).toString(),
+             QStringLiteral("package.qvnproof"));
 }
 
 void TestQvnproofVerify::saveOfAChangedCopySaysItDoesNotMatch() {

@@ -1,20 +1,17 @@
-#include "json_text.h"
+#include "domain/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
-namespace qvn::cli::json {
+namespace qvn::json {
 
 QByteArray null() {
     return QByteArrayLiteral("null");
 }
 
 QByteArray string(const QString &text) {
-    // Qt's own escaping: the one-element array's text without its brackets.
-    const QByteArray wrapped =
-        QJsonDocument(QJsonArray{QJsonValue(text)}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
+    return value(QJsonValue(text));
 }
 
 QByteArray string(const std::optional<QString> &text) {
@@ -39,6 +36,12 @@ QByteArray object(const QList<Member> &members) {
     return text.append('}');
 }
 
+QByteArray value(const QJsonValue &item) {
+    // Qt's own writing: the one-element array's text without its brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
 QByteArray array(const QList<QByteArray> &items) {
     QByteArray text("[");
     for (const QByteArray &item : items) {
@@ -49,4 +52,4 @@ QByteArray array(const QList<QByteArray> &items) {
     return text.append(']');
 }
 
-} // namespace qvn::cli::json
+} // namespace qvn::json

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QLatin1String>
 #include <QList>
 #include <QString>
@@ -9,8 +10,8 @@
 #include <utility>
 
 // Compact JSON text with members in the order given (QJsonObject would sort
-// them). Values are JSON fragments made by these functions.
-namespace qvn::cli::json {
+// them), for reports. Values are JSON fragments made by these functions.
+namespace qvn::json {
 
 using Member = std::pair<QLatin1String, QByteArray>;
 
@@ -21,5 +22,7 @@ QByteArray number(qint64 value);
 QByteArray number(const std::optional<qint64> &value); // null when absent
 QByteArray object(const QList<Member> &members);
 QByteArray array(const QList<QByteArray> &items);
+// Any JSON value as Qt writes it compactly (objects with their keys sorted).
+QByteArray value(const QJsonValue &value);
 
-} // namespace qvn::cli::json
+} // namespace qvn::json

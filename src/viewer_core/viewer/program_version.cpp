@@ -1,0 +1,9 @@
+#include "viewer/program_version.h"
+
+namespace qvn {
+
+QString programVersion() {
+    return QStringLiteral(QVN_VERSION);
+}
+
+} // namespace qvn
