@@ -53,6 +53,13 @@ ApplicationWindow {
         border.color: Theme.primary
     }
 
+    Loader {
+        objectName: "pictureViewLoader"
+        anchors.fill: parent
+        active: window.home.pictureViewOpen
+        sourceComponent: PictureView { home: window.home }
+    }
+
     // The standard keys of a document viewer.
     Shortcut {
         sequences: [StandardKey.Open]
@@ -66,8 +73,13 @@ ApplicationWindow {
     }
     Shortcut {
         sequences: [StandardKey.Cancel]
-        enabled: window.home.cancelVisible
+        enabled: window.home.cancelVisible && !window.home.pictureViewOpen
         onActivated: window.home.cancelUnlock()
+    }
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: window.home.pictureViewOpen
+        onActivated: window.home.closePictureView()
     }
     Shortcut {
         sequences: [StandardKey.Close, StandardKey.Quit]

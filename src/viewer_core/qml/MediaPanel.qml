@@ -51,6 +51,14 @@ Item {
                                : root.home.hasMedia ? noticeView : null
             }
         }
+        Gap { size: 8; visible: viewLarger.visible }
+        ToolButton {
+            id: viewLarger
+            objectName: "viewLargerButton"
+            visible: root.home.mediaKind === ViewerHomeState.Image
+            text: qsTr("View larger")
+            onClicked: root.home.openPictureView()
+        }
         Gap { size: 16 }
         OutlinedButton {
             objectName: "saveButton"
@@ -70,6 +78,14 @@ Item {
             text: root.home.saveMessage
             textStyle: Theme.monoSm(root.home.saveFailed ? Theme.failedColor : Theme.confirmedColor)
             Accessible.role: Accessible.AlertMessage
+        }
+        Gap { size: 8; visible: openFolder.visible }
+        ToolButton {
+            id: openFolder
+            objectName: "openFolderButton"
+            visible: root.home.canOpenSavedFolder
+            text: qsTr("Open folder")
+            onClicked: root.home.openSavedFolder()
         }
     }
 
@@ -99,6 +115,12 @@ Item {
                 smooth: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : qsTr("Verified image")
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: image.status === Image.Ready
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: root.home.openPictureView()
+                }
             }
             StyledText {
                 id: undecodable
@@ -158,8 +180,56 @@ Item {
             StyledText {
                 objectName: "playingAudio"
                 visible: root.home.playback.showPlayingAudio
-                text: qsTr("Playing audio.")
+                text: root.home.playback.audioLine
                 textStyle: Theme.monoSm(Theme.confirmedColor)
+            }
+            StyledText {
+                objectName: "playbackNotice"
+                width: parent.width
+                visible: text !== ""
+                text: root.home.playback.failureText
+                textStyle: Theme.monoSm(Theme.failedColor)
+                Accessible.role: Accessible.AlertMessage
+            }
+            // Pause and resume, where the clip is and how long it is, mute.
+            Row {
+                objectName: "playbackControls"
+                visible: root.home.playback.initialised && root.home.playback.failureText === ""
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                spacing: 10
+                topPadding: 8
+                ToolButton {
+                    objectName: "pauseButton"
+                    anchors.verticalCenter: positionBar.verticalCenter
+                    text: root.home.playback.playing ? qsTr("Pause") : qsTr("Resume")
+                    onClicked: root.home.playback.togglePause()
+                }
+                Slider {
+                    id: positionBar
+                    objectName: "positionBar"
+                    width: Math.max(80, parent.width - x - timeLabel.width - muteButton.width - 2 * parent.spacing)
+                    from: 0
+                    to: Math.max(1, root.home.playback.duration)
+                    value: root.home.playback.position
+                    enabled: root.home.playback.duration > 0
+                    onMoved: root.home.playback.seek(value)
+                    Accessible.name: qsTr("Position")
+                }
+                StyledText {
+                    id: timeLabel
+                    objectName: "playbackTime"
+                    anchors.verticalCenter: positionBar.verticalCenter
+                    text: root.home.playback.timeText
+                    textStyle: Theme.monoSm()
+                }
+                ToolButton {
+                    id: muteButton
+                    objectName: "muteButton"
+                    anchors.verticalCenter: positionBar.verticalCenter
+                    text: root.home.playback.muted ? qsTr("Unmute") : qsTr("Mute")
+                    onClicked: root.home.playback.toggleMute()
+                }
             }
             Gap { size: 8 }
             PrimaryButton {

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVideoSink>
 
+#include <algorithm>
+
 namespace qvn {
 
 namespace {
@@ -36,17 +38,32 @@ void PlaybackController::release() {
     m_path.reset();
     m_initialised = false;
     m_aspect = 0;
+    _setFailure(QString());
     disposePlayer(player, this);
-    if (hadPlayer)
+    if (hadPlayer) {
         emit playerChanged();
+        emit playingChanged();
+        emit positionChanged();
+        emit durationChanged();
+        emit timeTextChanged();
+    }
     if (wasInitialised)
         emit initialisedChanged();
 }
 
 void PlaybackController::play(const QString &path, Track track) {
+    // The same clip again starts over in its player: the picture keeps its
+    // place on the page.
+    if (m_player && m_initialised && m_failure.isEmpty() && m_path == path && m_track == track) {
+        m_player->setPosition(0);
+        m_player->play();
+        return;
+    }
     release();
     auto *player = new QMediaPlayer(this);
-    player->setAudioOutput(new QAudioOutput(player));
+    auto *audio = new QAudioOutput(player);
+    audio->setMuted(m_muted);
+    player->setAudioOutput(audio);
     m_player = player;
     m_path = path;
     m_track = track;
@@ -59,6 +76,7 @@ void PlaybackController::play(const QString &path, Track track) {
                 sink, &QVideoSink::videoSizeChanged, this, [this, player] { _onPicture(player); },
                 Qt::QueuedConnection);
     });
+    _connectState(player);
     // The views attach their picture sink now, before the media is loaded.
     emit playerChanged();
     player->setSource(QUrl::fromLocalFile(path));
@@ -92,6 +110,98 @@ void PlaybackController::_onPicture(QMediaPlayer *player) {
         return;
     m_aspect = aspect;
     emit videoAspectChanged();
+}
+
+} // namespace qvn
+
+namespace qvn {
+
+void PlaybackController::_connectState(QMediaPlayer *player) {
+    const auto ifCurrent = [this, player](auto signal) {
+        return [this, player, signal] {
+            if (player == m_player)
+                (this->*signal)();
+        };
+    };
+    connect(player, &QMediaPlayer::playbackStateChanged, this,
+            ifCurrent(&PlaybackController::playingChanged));
+    connect(player, &QMediaPlayer::positionChanged, this,
+            ifCurrent(&PlaybackController::positionChanged));
+    connect(player, &QMediaPlayer::positionChanged, this,
+            ifCurrent(&PlaybackController::timeTextChanged));
+    connect(player, &QMediaPlayer::durationChanged, this,
+            ifCurrent(&PlaybackController::durationChanged));
+    connect(player, &QMediaPlayer::durationChanged, this,
+            ifCurrent(&PlaybackController::timeTextChanged));
+    connect(player, &QMediaPlayer::errorOccurred, this, [this, player] { _onError(player); });
+}
+
+bool PlaybackController::playing() const {
+    return m_player && m_failure.isEmpty() &&
+           m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+QString PlaybackController::timeText() const {
+    if (!m_player)
+        return QString();
+    return QStringLiteral("%1 / %2").arg(clockText(position()), clockText(duration()));
+}
+
+QString PlaybackController::clockText(qint64 milliseconds) {
+    const qint64 total = std::max<qint64>(milliseconds, 0) / 1000;
+    const QString seconds = QStringLiteral("%1").arg(total % 60, 2, 10, QLatin1Char('0'));
+    if (total < 3600)
+        return QStringLiteral("%1:%2").arg(total / 60).arg(seconds);
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600)
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds);
+}
+
+QString PlaybackController::audioLine() const {
+    return playing() ? tr("Playing audio.") : tr("Audio paused.");
+}
+
+void PlaybackController::togglePause() {
+    if (!m_player || !m_initialised || !m_failure.isEmpty())
+        return;
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+        return;
+    }
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+        m_player->setPosition(0);
+    m_player->play();
+}
+
+void PlaybackController::seek(qint64 position) {
+    if (m_player && m_player->isSeekable())
+        m_player->setPosition(std::clamp<qint64>(position, 0, std::max<qint64>(duration(), 0)));
+}
+
+void PlaybackController::toggleMute() {
+    m_muted = !m_muted;
+    if (m_player && m_player->audioOutput())
+        m_player->audioOutput()->setMuted(m_muted);
+    emit mutedChanged();
+}
+
+void PlaybackController::_onError(QMediaPlayer *player) {
+    if (player != m_player || player->error() == QMediaPlayer::NoError)
+        return;
+    const QString reason = player->errorString().isEmpty() ? tr("the media could not be decoded")
+                                                           : player->errorString();
+    _setFailure(tr("This clip cannot be played here (%1). Save it and open it in another app.")
+                    .arg(reason));
+    emit playingChanged();
+}
+
+void PlaybackController::_setFailure(const QString &failure) {
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    emit failureTextChanged();
+    emit initialisedChanged(); // the audio line depends on it
 }
 
 } // namespace qvn

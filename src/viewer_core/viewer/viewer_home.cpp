@@ -9,6 +9,7 @@
 #include "viewer/viewer_session.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -177,6 +178,18 @@ bool ViewerHomeState::saveFailed() const {
     return save && save->failed;
 }
 
+bool ViewerHomeState::canOpenSavedFolder() const {
+    const SaveOutcome *save = _shownSave();
+    return save && !save->failed;
+}
+
+// The file manager shows the folder the media was saved to.
+void ViewerHomeState::openSavedFolder() {
+    const SaveOutcome *save = _shownSave();
+    if (save && !save->failed)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(save->destination).absolutePath()));
+}
+
 QString ViewerHomeState::slowUnlockNotice() const {
     if (m_session->asksForSlowUnlock())
         return tr("This package asks for an unusually slow unlock.");
@@ -283,13 +296,53 @@ QString ViewerHomeState::undecodableMediaText() {
               "cannot read. Save the verified media to open it in another app.");
 }
 
-QSize ViewerHomeState::imageDecodeSize() const {
+// The stored size of the picture shown, read from its header once per file;
+// none for other media.
+std::optional<QSize> ViewerHomeState::_storedPictureSize() const {
     const auto &media = m_session->verifiedMedia();
     if (!media || mediaKindFor(media->preview.mime) != MediaKind::Image)
-        return {};
+        return std::nullopt;
     if (!m_imageSizeCache || m_imageSizeCache->first != media->path)
-        m_imageSizeCache.emplace(media->path, boundedDecodeSize(QImageReader(media->path).size()));
+        m_imageSizeCache.emplace(media->path, QImageReader(media->path).size());
     return m_imageSizeCache->second;
+}
+
+QSize ViewerHomeState::imageDecodeSize() const {
+    const std::optional<QSize> stored = _storedPictureSize();
+    return stored ? boundedDecodeSize(*stored) : QSize();
+}
+
+QSize ViewerHomeState::pictureViewDecodeSize() const {
+    const std::optional<QSize> stored = _storedPictureSize();
+    return stored ? boundedDecodeSize(*stored, maxPictureViewSide) : QSize();
+}
+
+bool ViewerHomeState::pictureViewOpen() const {
+    const auto &media = m_session->verifiedMedia();
+    return media && m_pictureViewFor == media->path && mediaKind() == MediaKind::Image;
+}
+
+void ViewerHomeState::openPictureView() {
+    const auto &media = m_session->verifiedMedia();
+    if (!media || mediaKind() != MediaKind::Image)
+        return;
+    m_pictureViewFor = media->path;
+    m_pictureActualSize = false;
+    _announceChanges();
+}
+
+void ViewerHomeState::closePictureView() {
+    if (m_pictureViewFor.isEmpty())
+        return;
+    m_pictureViewFor.clear();
+    _announceChanges();
+}
+
+void ViewerHomeState::togglePictureSize() {
+    if (!pictureViewOpen())
+        return;
+    m_pictureActualSize = !m_pictureActualSize;
+    _announceChanges();
 }
 
 QString ViewerHomeState::unsupportedMediaText() const {
@@ -461,7 +514,7 @@ QCoro::Task<> ViewerHomeState::_save() {
         SaveOutcome{mediaPath,
                     failure ? saveFailureText(failure)
                             : tr("Saved to %1").arg(QDir::toNativeSeparators(*destination)),
-                    bool(failure)};
+                    bool(failure), *destination};
     if (self->m_attached)
         self->_announceChanges();
 }

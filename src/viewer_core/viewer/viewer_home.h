@@ -67,6 +67,7 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveMessageChanged)
+    Q_PROPERTY(bool canOpenSavedFolder READ canOpenSavedFolder NOTIFY saveMessageChanged)
     Q_PROPERTY(QString slowUnlockNotice READ slowUnlockNotice NOTIFY slowUnlockNoticeChanged)
     Q_PROPERTY(bool cancelVisible READ cancelVisible NOTIFY cancelVisibleChanged)
     Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressVisibleChanged)
@@ -85,6 +86,9 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString mediaSource READ mediaSource NOTIFY mediaChanged)
     Q_PROPERTY(int maxImageSide READ maxImageSide CONSTANT)
     Q_PROPERTY(QSize imageDecodeSize READ imageDecodeSize NOTIFY mediaChanged)
+    Q_PROPERTY(QSize pictureViewDecodeSize READ pictureViewDecodeSize NOTIFY mediaChanged)
+    Q_PROPERTY(bool pictureViewOpen READ pictureViewOpen NOTIFY pictureViewChanged)
+    Q_PROPERTY(bool pictureActualSize READ pictureActualSize NOTIFY pictureViewChanged)
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
     Q_PROPERTY(QString undecodableMediaText READ undecodableMediaText CONSTANT)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
@@ -104,6 +108,8 @@ public:
     static constexpr qint64 progressBarMediaBytes = 64LL * 1024 * 1024;
     // The longest side an image is decoded at.
     static constexpr int maxImageDecodeSide = 2048;
+    // The full-window view decodes up to this side (64 MiB at most).
+    static constexpr int maxPictureViewSide = 4096;
     // The program's name, as windows and the toolbar show it.
     static constexpr const char *appName = "QuorvaneFile Viewer";
     // Content widths from this one on get two columns.
@@ -155,6 +161,9 @@ public:
     // when there was none.
     QString saveMessage() const;
     bool saveFailed() const;
+    // After a successful save of the media shown: its folder can be opened.
+    bool canOpenSavedFolder() const;
+    Q_INVOKABLE void openSavedFolder();
     QString slowUnlockNotice() const;
     bool cancelVisible() const;
     bool progressVisible() const;
@@ -178,6 +187,15 @@ public:
     // maxImageDecodeSide on the long side. Read from the file's header only.
     QSize imageDecodeSize() const;
     static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
+    QSize pictureViewDecodeSize() const;
+
+    // The verified picture over the whole window, fitted or at 100 %; it
+    // closes by itself when the media changes.
+    bool pictureViewOpen() const;
+    bool pictureActualSize() const { return m_pictureActualSize; }
+    Q_INVOKABLE void openPictureView();
+    Q_INVOKABLE void closePictureView();
+    Q_INVOKABLE void togglePictureSize();
     static QString undecodableMediaText();
     // The label and status while an operation runs.
     static QString checkingText();
@@ -240,6 +258,7 @@ signals:
     void showChangedMeaningChanged();
     void showHowToCreateChanged();
     void mediaChanged();
+    void pictureViewChanged();
     // The screen content changed: the page list goes back to offset 0 at once.
     void scrollToTop();
     void progressChanged();
@@ -279,6 +298,7 @@ private:
         QString mediaPath;
         QString message;
         bool failed = false;
+        QString destination;
     };
     const SaveOutcome *_shownSave() const;
     std::optional<SaveOutcome> m_lastSave;
@@ -287,7 +307,10 @@ private:
     std::pair<QString, QByteArray> m_focusedFor;
     QString m_notice;
     bool m_wasBusy = false;
+    std::optional<QSize> _storedPictureSize() const;
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
+    QString m_pictureViewFor;
+    bool m_pictureActualSize = false;
     QHash<int, QVariant> m_announced; // property index -> value last announced
 };
 

@@ -1,6 +1,9 @@
-// Renders each of the six screens at 1280 x 860 and 900 x 1000 and checks that
-// every one renders without a QML warning. With QVN_SCREENSHOT_DIR set (see
-// `make screenshots`) the pictures are written there as PNG files.
+// Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
+// at the smallest window (720 x 600), and the passing states (a package
+// hovering over the window, a saved copy, the picture over the whole window),
+// and checks that every one renders without a QML warning. With
+// QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
+// there as PNG files.
 #include "support/media_fixtures.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
@@ -12,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -38,10 +42,35 @@ QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool o
     return h.writeFile(name, sealV1(media, options).bytes);
 }
 
-// Brings the harness to the named screen.
+// A package dragged over the window and held there.
+bool hoverPackage(ViewerHarness &h) {
+    static QMimeData mime;
+    mime.setUrls(
+        {QUrl::fromLocalFile(package(h, QStringLiteral("dragged.qvnproof"), true, false))});
+    QDragEnterEvent enter(QPoint(h.window()->width() / 2, h.window()->height() / 2), Qt::CopyAction,
+                          &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h.window(), &enter);
+    return enter.isAccepted();
+}
+
+// Brings the harness to the named state: a screen, or one of the states
+// that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("welcome"))
         return true;
+    if (screen == QLatin1String("dropHighlight"))
+        return hoverPackage(h);
+    if (screen == QLatin1String("saved") || screen == QLatin1String("pictureView")) {
+        if (!reach(h, QStringLiteral("match")))
+            return false;
+        if (screen == QLatin1String("pictureView")) {
+            h.home()->openPictureView();
+            return QTest::qWaitFor([&] { return h.item(QStringLiteral("pictureViewImage")); });
+        }
+        h.answerSave(h.dir.filePath(QStringLiteral("harbour.jpg")));
+        return h.click(QStringLiteral("saveButton")) &&
+               QTest::qWaitFor([&] { return h.home()->canOpenSavedFolder(); });
+    }
     if (screen == QLatin1String("notFound"))
         return h.choose(h.writeFile(QStringLiteral("broken.qvnproof"), "not a package"));
     const bool signedRecord = screen != QLatin1String("details");
@@ -65,13 +94,19 @@ private slots:
 void TestViewerScreenshots::render_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("size");
+    const auto add = [](const char *screen, QSize size) {
+        const QByteArray row = QByteArray(screen) + "-" + QByteArray::number(size.width()) + "x" +
+                               QByteArray::number(size.height());
+        QTest::newRow(row.constData()) << QString::fromLatin1(screen) << size;
+    };
     for (const char *screen : {"welcome", "unlock", "match", "changed", "notFound", "details"}) {
-        for (const QSize size : {QSize(1280, 860), QSize(900, 1000)}) {
-            const QByteArray row = QByteArray(screen) + "-" + QByteArray::number(size.width()) +
-                                   "x" + QByteArray::number(size.height());
-            QTest::newRow(row.constData()) << QString::fromLatin1(screen) << size;
-        }
+        for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
+            add(screen, size);
     }
+    for (const char *screen : {"welcome", "unlock", "match"})
+        add(screen, QSize(720, 600));
+    for (const char *state : {"dropHighlight", "saved", "pictureView"})
+        add(state, QSize(1280, 860));
 }
 
 void TestViewerScreenshots::render() {
@@ -80,8 +115,17 @@ void TestViewerScreenshots::render() {
     ViewerHarness h(size);
     QVERIFY(h.start());
     QVERIFY(reach(h, screen));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.") + screen);
-    QTest::qWait(300); // images decode off the event loop
+    const QString shown =
+        screen == QLatin1String("dropHighlight") ? QStringLiteral("welcome")
+        : screen == QLatin1String("saved") || screen == QLatin1String("pictureView")
+            ? QStringLiteral("match")
+            : screen;
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.") + shown);
+    // Pictures decode off the event loop.
+    for (const char *name : {"mediaImage", "pictureViewImage"}) {
+        if (QQuickItem *image = h.item(QString::fromLatin1(name)))
+            QTRY_COMPARE(image->property("status").toInt(), 1); // ready
+    }
     const QImage picture = h.window()->grabWindow();
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size() / picture.devicePixelRatio(), size);

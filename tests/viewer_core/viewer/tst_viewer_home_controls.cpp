@@ -8,6 +8,7 @@
 #include "support/v2_package_sealer.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMimeData>
 #include <QQuickWindow>
@@ -48,6 +49,15 @@ private slots:
 };
 
 namespace {
+
+// Takes the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // The names of the headings a screen reader finds under `iface`, in tree order.
 void collectHeadings(QAccessibleInterface *iface, QStringList &names) {
@@ -172,9 +182,10 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
 
     // Another file is refused with a sentence.
     QVERIFY(dragOnto(h, {picture}, true));
-    QCOMPARE(h.text("notice"),
-             QStringLiteral("“photo.jpg” is not a .qvnproof package: only packages can be opened "
-                            "here."));
+    QTRY_COMPARE(
+        h.text("notice"),
+        QStringLiteral("“photo.jpg” is not a .qvnproof package: only packages can be opened "
+                       "here."));
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
 
     // Several files: the package opens, the rest are counted.
@@ -184,11 +195,18 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
     QCOMPARE(h.text("notice"),
              QStringLiteral("Opened “A.QVNPROOF”; 2 other files were not opened."));
 
-    // While an operation runs, drops are refused like the chooser.
+    // While an operation runs, drops are refused like the chooser. (A slow
+    // key derivation: a quick unlock may be over before control returns.)
+    V1SealOptions slow;
+    slow.mime = QStringLiteral("image/png");
+    slow.iterations = 3000000;
+    QVERIFY(h.choose(
+        h.writeFile(QStringLiteral("slow.qvnproof"), sealV1(pictureBytes(8, 8), slow).bytes)));
     h.home()->passwordField()->setText(password);
     h.home()->unlock();
     QVERIFY(h.session->busy());
     QVERIFY(!dragOnto(h, {package}, false));
+    h.home()->cancelUnlock();
     QVERIFY(h.waitIdle());
     QVERIFY(dragOnto(h, {package}, false));
 }
@@ -414,6 +432,12 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
     QCOMPARE(call.method, QStringLiteral("chooseSavePath"));
     QTRY_COMPARE(h.text("saveMessage"), QStringLiteral("Saved to ") + destination);
     QVERIFY(!h.home()->saveFailed());
+    // Its folder opens in the file manager.
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    QVERIFY(h.click("openFolderButton"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(h.dir.path())});
     // A cancelled save dialog changes nothing.
     h.answerSave(std::nullopt);
     QVERIFY(h.click("saveButton"));
@@ -429,6 +453,7 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
              QStringLiteral("The media was not saved (cannot save to %1: it is the package "
                             "itself). Choose another folder or name and try again.")
                  .arg(p.path));
+    QVERIFY(!h.item("openFolderButton"));
     QCOMPARE(readFileOrDie(p.path), package);
     // The message belongs to the media it was about.
     QVERIFY(h.unlockWith(password));

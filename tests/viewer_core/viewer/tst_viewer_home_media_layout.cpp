@@ -2,6 +2,7 @@
 
 #include "viewer_home_fixture.h"
 
+#include <QQuickWindow>
 #include <QtTest>
 
 using namespace qvn;
@@ -18,6 +19,7 @@ private slots:
     void webpAndTiffPicturesShow_data();
     void webpAndTiffPicturesShow();
     void aPictureThatCannotBeDecodedIsSaidSo();
+    void thePictureCanBeSeenOverTheWholeWindow();
 };
 
 namespace {
@@ -163,6 +165,39 @@ void TestViewerHomeMediaLayout::otherTypesGetTheNotice() {
         QVERIFY(!h.item("mediaDescription")); // an empty description is left out
         QVERIFY(h.item("mediaTitle"));
     }
+}
+
+void TestViewerHomeMediaLayout::thePictureCanBeSeenOverTheWholeWindow() {
+    ViewerHarness h(QSize(1000, 800));
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QVERIFY(h.unlockWith(password));
+    QVERIFY(!h.item("pictureView"));
+    QVERIFY(h.click("viewLargerButton"));
+    QTRY_VERIFY(h.item("pictureView"));
+    QQuickItem *picture = h.item("pictureViewImage");
+    QTRY_COMPARE(picture->property("status").toInt(), 1); // ready
+    // Fitted: the 64 x 48 picture fills the window's width or its height.
+    const QSizeF painted(picture->property("paintedWidth").toReal(),
+                         picture->property("paintedHeight").toReal());
+    QVERIFY(qFuzzyCompare(painted.width(), picture->width()) ||
+            qFuzzyCompare(painted.height(), picture->height()));
+    QVERIFY(painted.width() > 640);
+    // At 100 %: its own size.
+    QVERIFY(h.click("pictureSizeButton"));
+    QTRY_COMPARE(picture->property("paintedWidth").toReal(), 64.0);
+    QCOMPARE(picture->property("paintedHeight").toReal(), 48.0);
+    QCOMPARE(h.text("pictureSizeButton"), QStringLiteral("Fit to window"));
+    // Esc closes it; the page is as it was.
+    QTest::keyClick(h.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!h.item("pictureView"));
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    // It closes by itself when other media comes.
+    h.home()->openPictureView();
+    QTRY_VERIFY(h.item("pictureView"));
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof")).path));
+    QTRY_VERIFY(!h.item("pictureView"));
+    QVERIFY(!h.home()->pictureViewOpen());
 }
 
 QTEST_MAIN(TestViewerHomeMediaLayout)
