@@ -92,6 +92,18 @@ void QtFileDialogs::pickPackage(Completion done) {
     dialog->open();
 }
 
+void QtFileDialogs::pickFile(Completion done) {
+    if (_raiseOpenDialog())
+        return done(std::nullopt);
+    QFileDialog *dialog = newDialog();
+    dialog->setWindowTitle(QFileDialog::tr("Choose a file to compare"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({allFilesFilter()});
+    _finish(dialog, std::move(done), [](const QString &path) { return !QFileInfo(path).isDir(); });
+    dialog->open();
+}
+
 void QtFileDialogs::chooseSavePath(const QString &suggestedName, Completion done) {
     if (_raiseOpenDialog())
         return done(std::nullopt);

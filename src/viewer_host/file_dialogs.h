@@ -24,6 +24,8 @@ public:
 
     // One existing package file; never a directory.
     virtual void pickPackage(Completion done) = 0;
+    // One existing file of any kind, to compare with a package's media; never a directory.
+    virtual void pickFile(Completion done) = 0;
     // A path to save to, the name field holding `suggestedName`; new folders may be made.
     virtual void chooseSavePath(const QString &suggestedName, Completion done) = 0;
 };
@@ -47,6 +49,7 @@ public:
     // One dialog at a time: while one is open, another request brings it to
     // the front and is answered with none.
     void pickPackage(Completion done) override;
+    void pickFile(Completion done) override;
     void chooseSavePath(const QString &suggestedName, Completion done) override;
 
 private:

@@ -45,6 +45,8 @@ void ViewerFileRelay::_push(const QStringList &paths) {
 void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {
     if (call.method == QLatin1String("pickProofPackage"))
         _pick(std::move(result));
+    else if (call.method == QLatin1String("pickFile"))
+        _pickFile(std::move(result));
     else if (call.method == QLatin1String("chooseSavePath"))
         _save(suggestedNameIn(call.argument), std::move(result));
     else if (call.method == QLatin1String("pendingOpenPaths"))
@@ -65,6 +67,10 @@ QString ViewerFileRelay::suggestedNameIn(const MethodValue &argument) {
 void ViewerFileRelay::_pick(MethodCallResult result) {
     m_dialogs->pickPackage(
         [this, result](std::optional<QString> path) { _complete(path, result); });
+}
+
+void ViewerFileRelay::_pickFile(MethodCallResult result) {
+    m_dialogs->pickFile([this, result](std::optional<QString> path) { _complete(path, result); });
 }
 
 void ViewerFileRelay::_save(const QString &suggestedName, MethodCallResult result) {

@@ -16,7 +16,7 @@
 
 namespace qvn::host {
 
-// The host end of the files channel: answers the app's chooser, save-path and
+// The host end of the files channel: answers the app's choosers, save-path and
 // pending-paths calls, and pushes `openProofPaths` with the files the desktop
 // asked the program to open, a batch at a time (the app decides which of them
 // it opens). Paths that arrive before `attach` wait in `pending`, all of them
@@ -55,6 +55,7 @@ public:
 private:
     void _push(const QStringList &paths);
     void _pick(toolkit::MethodCallResult result);
+    void _pickFile(toolkit::MethodCallResult result);
     void _save(const QString &suggestedName, toolkit::MethodCallResult result);
     void _complete(const std::optional<QString> &path, const toolkit::MethodCallResult &result);
 

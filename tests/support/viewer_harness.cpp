@@ -114,6 +114,12 @@ void ViewerHarness::answerSave(std::optional<QString> path) {
                              : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
 }
 
+void ViewerHarness::answerPickFile(std::optional<QString> path) {
+    host.answers.insert(QStringLiteral("pickFile"),
+                        path ? toolkit::MethodResult::fromValue(*path)
+                             : toolkit::MethodResult::fromValue(toolkit::MethodValue()));
+}
+
 bool ViewerHarness::waitIdle(int timeoutMs) {
     QTest::qWait(1);
     return QTest::qWaitFor([this] { return !session->busy(); }, timeoutMs);

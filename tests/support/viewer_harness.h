@@ -61,6 +61,8 @@ public:
     // The host's answer to the next package chooser: a path, or none.
     void answerPick(std::optional<QString> path);
     void answerSave(std::optional<QString> path);
+    // The host's answer to the next chooser of any file.
+    void answerPickFile(std::optional<QString> path);
     // Chooses `path` with the toolbar's button and waits until the open is over.
     bool choose(const QString &path);
     // Types `password` into the password field and presses Unlock; waits for the end.

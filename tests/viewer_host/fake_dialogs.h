@@ -12,7 +12,7 @@ namespace qvn::test {
 class FakeDialogs : public host::FileDialogs {
 public:
     struct Request {
-        QString kind; // "pick" or "save"
+        QString kind; // "pick", "pickFile" or "save"
         QString suggestedName;
         Completion done;
     };
@@ -22,6 +22,9 @@ public:
 
     void pickPackage(Completion done) override {
         requests.append({QStringLiteral("pick"), {}, done});
+    }
+    void pickFile(Completion done) override {
+        requests.append({QStringLiteral("pickFile"), {}, done});
     }
     void chooseSavePath(const QString &suggestedName, Completion done) override {
         requests.append({QStringLiteral("save"), suggestedName, done});

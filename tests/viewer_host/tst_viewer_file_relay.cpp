@@ -175,6 +175,11 @@ private slots:
                                          << "pick" << std::optional<QString>();
         QTest::newRow("save, cancelled") << "chooseSavePath"
                                          << "save" << std::optional<QString>();
+        QTest::newRow("any file, chosen")
+            << "pickFile"
+            << "pickFile" << std::optional<QString>(QStringLiteral("/home/ada/harbour.jpg"));
+        QTest::newRow("any file, cancelled") << "pickFile"
+                                             << "pickFile" << std::optional<QString>();
     }
     void dialogsReplyPathOrNone() {
         QFETCH(QString, method);

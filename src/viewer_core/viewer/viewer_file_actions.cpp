@@ -7,6 +7,7 @@ namespace qvn {
 ViewerFileActions ViewerFileActions::hostBridge() {
     ViewerFileActions actions;
     actions.pickProofPackage = [] { return ViewerFileBridge::pickProofPackage(); };
+    actions.pickFile = [] { return ViewerFileBridge::pickFile(); };
     actions.chooseSavePath = [](QString name) {
         return ViewerFileBridge::chooseSavePath(std::move(name));
     };

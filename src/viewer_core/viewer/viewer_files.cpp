@@ -35,6 +35,10 @@ QCoro::Task<std::optional<QString>> ViewerFileBridge::pickProofPackage() {
     return _invoke(QStringLiteral("pickProofPackage"));
 }
 
+QCoro::Task<std::optional<QString>> ViewerFileBridge::pickFile() {
+    return _invoke(QStringLiteral("pickFile"));
+}
+
 QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString suggestedName) {
     return _invoke(QStringLiteral("chooseSavePath"),
                    toolkit::TextMap{{QStringLiteral("suggestedName"), std::move(suggestedName)}});

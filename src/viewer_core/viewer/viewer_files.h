@@ -41,6 +41,8 @@ public:
 
     // The path of the package the user chose, or none when cancelled.
     static QCoro::Task<std::optional<QString>> pickProofPackage();
+    // The path of any file the user chose, or none when cancelled.
+    static QCoro::Task<std::optional<QString>> pickFile();
     // The path the user chose to save to, or none when cancelled.
     static QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
     // The files the host still holds for opening (the host drops them), empty

@@ -30,6 +30,8 @@ const QString packagePath = QStringLiteral("/Users/ada/Desktop/harbour.qvnproof"
 BridgeCall bridgeCall(const QString &operation) {
     if (operation == QLatin1String("pickProofPackage"))
         return [] { return ViewerFileBridge::pickProofPackage(); };
+    if (operation == QLatin1String("pickFile"))
+        return [] { return ViewerFileBridge::pickFile(); };
     if (operation == QLatin1String("chooseSavePath"))
         return
             [] { return ViewerFileBridge::chooseSavePath(QStringLiteral("harbour_at_dawn.jpg")); };
@@ -77,7 +79,8 @@ private slots:
         const MethodResult mapValue =
             MethodResult::fromValue(TextMap{{QStringLiteral("path"), packagePath}});
         for (const QString &operation :
-             {QStringLiteral("pickProofPackage"), QStringLiteral("chooseSavePath")}) {
+             {QStringLiteral("pickProofPackage"), QStringLiteral("pickFile"),
+              QStringLiteral("chooseSavePath")}) {
             const QByteArray op = operation.toUtf8();
             QTest::addRow("%s: text", op.constData())
                 << operation << true << MethodResult::fromValue(packagePath)
