@@ -42,20 +42,44 @@ FailureText packageFailureText(std::exception_ptr failure, const QString &packag
     }
 }
 
-QString saveFailureText(std::exception_ptr failure) {
-    QString reason;
+namespace {
+
+QString reasonOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const PackageError &error) {
-        reason = error.message();
+        return error.message();
     } catch (const std::exception &error) {
-        reason = QString::fromUtf8(error.what());
+        return QString::fromUtf8(error.what());
     } catch (...) {
-        reason = QStringLiteral("an unknown failure");
+        return QStringLiteral("an unknown failure");
     }
+}
+
+} // namespace
+
+QString saveFailureText(std::exception_ptr failure) {
     return QStringLiteral("The media was not saved (%1). Choose another folder or name and try "
                           "again.")
-        .arg(reason);
+        .arg(reasonOf(failure));
+}
+
+QString reportFailureText(std::exception_ptr failure) {
+    return QStringLiteral("The report was not saved (%1). Choose another folder or name and try "
+                          "again.")
+        .arg(reasonOf(failure));
+}
+
+QString comparisonFailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancelledError &) {
+        return QStringLiteral("The comparison was cancelled.");
+    } catch (...) {
+    }
+    return QStringLiteral("The file could not be compared (%1). Check that it is still there and "
+                          "that you may read it, then try again.")
+        .arg(reasonOf(failure));
 }
 
 } // namespace qvn

@@ -24,5 +24,7 @@ bool isAboutPackage(const FileSystemError &error, const QString &packagePath);
 // `packagePath`: the package being opened or unlocked.
 FailureText packageFailureText(std::exception_ptr failure, const QString &packagePath);
 QString saveFailureText(std::exception_ptr failure);
+QString reportFailureText(std::exception_ptr failure);
+QString comparisonFailureText(std::exception_ptr failure);
 
 } // namespace qvn
