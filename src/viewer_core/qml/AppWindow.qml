@@ -31,7 +31,11 @@ ApplicationWindow {
         home: window.home
     }
 
-    // A package dragged anywhere onto the window opens as if chosen.
+    RecordDetailsPanel { home: window.home }
+    AboutBox { home: window.home }
+
+    // A package dragged anywhere onto the window opens as if chosen; with a
+    // package open, another file is compared with its media.
     DropArea {
         id: drops
         objectName: "windowDropArea"
@@ -71,15 +75,15 @@ ApplicationWindow {
         enabled: window.home.canSave
         onActivated: window.home.save()
     }
+    // Esc leaves the full-window picture, else stops what runs.
     Shortcut {
         sequences: [StandardKey.Cancel]
-        enabled: window.home.cancelVisible && !window.home.pictureViewOpen
-        onActivated: window.home.cancelUnlock()
+        enabled: window.home.pictureViewOpen || window.home.comparing || window.home.cancelVisible
+        onActivated: window.home.escape()
     }
     Shortcut {
-        sequences: [StandardKey.Cancel]
-        enabled: window.home.pictureViewOpen
-        onActivated: window.home.closePictureView()
+        sequence: "F1"
+        onActivated: window.home.showAbout()
     }
     Shortcut {
         sequences: [StandardKey.Close, StandardKey.Quit]

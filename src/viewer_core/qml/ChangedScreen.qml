@@ -20,6 +20,26 @@ ScreenLayout {
             objectName: "changedTamper"
             text: qsTr("Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record.")
         },
+        Gap { size: 16 },
+        StyledText { objectName: "recordedFingerprintLabel"; text: qsTr("Recorded fingerprint"); textStyle: Theme.mono(11) },
+        StyledText {
+            objectName: "recordedFingerprint"
+            width: parent.width
+            text: screen.home.recordedFingerprint
+            textStyle: Theme.mono(12)
+            wrapMode: Text.WrapAnywhere
+            Accessible.name: qsTr("Recorded fingerprint ") + text
+        },
+        Gap { size: 8 },
+        StyledText { objectName: "computedFingerprintLabel"; text: qsTr("Fingerprint of this copy"); textStyle: Theme.mono(11) },
+        StyledText {
+            objectName: "computedFingerprint"
+            width: parent.width
+            text: screen.home.computedFingerprint
+            textStyle: Theme.mono(12)
+            wrapMode: Text.WrapAnywhere
+            Accessible.name: qsTr("Fingerprint of this copy ") + text
+        },
         Gap { size: 20 },
         Readout {
             objectName: "readout"
@@ -39,6 +59,10 @@ ScreenLayout {
             onPrimaryClicked: screen.home.choosePackage()
             onSecondaryClicked: screen.home.toggleChangedMeaning()
         },
+        Gap { size: 16 },
+        ReportTools { home: screen.home },
+        Gap { size: 16; visible: comparison.visible },
+        ComparisonPanel { id: comparison; home: screen.home },
         Gap { size: 16 },
         LinkButton {
             objectName: "startOverButton"

@@ -36,6 +36,10 @@ ScreenLayout {
             onPrimaryClicked: screen.home.choosePackage()
             onSecondaryClicked: screen.home.done()
         },
+        Gap { size: 16 },
+        ReportTools { home: screen.home },
+        Gap { size: 16; visible: comparison.visible },
+        ComparisonPanel { id: comparison; home: screen.home },
         Gap { size: 20 },
         MediaPanel { home: screen.home }
     ]

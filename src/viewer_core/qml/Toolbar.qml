@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
 
-// The bar at the top: shield, title and the two buttons that open the chooser.
+// The bar at the top: shield, title, the record details and comparison of
+// an open package, the two buttons that open the chooser, and About.
 Rectangle {
     id: root
     required property ViewerHomeState home
@@ -55,6 +56,22 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         ToolButton {
+            objectName: "recordDetailsButton"
+            visible: root.home.canShowRecordDetails
+            text: qsTr("Record details")
+            onClicked: root.home.showRecordDetails()
+        }
+        ToolButton {
+            objectName: "compareFileButton"
+            visible: root.home.canShowRecordDetails
+            enabled: root.home.canCompare
+            text: qsTr("Compare a file…")
+            onClicked: root.home.compareFile()
+            ToolTip.text: qsTr("Check whether a file is the media sealed in this package")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+        }
+        ToolButton {
             objectName: "toolCheckQuorvane"
             text: qsTr("Check a Quorvane")
             enabled: !root.home.busy
@@ -69,6 +86,14 @@ Rectangle {
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
             ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+        }
+        ToolButton {
+            objectName: "aboutButton"
+            text: qsTr("About")
+            onClicked: root.home.showAbout()
+            ToolTip.text: qsTr("About this viewer (F1)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
         }

@@ -94,6 +94,8 @@ ScreenLayout {
             text: qsTr("Open it again")
             onClicked: screen.home.reopen()
         },
+        Gap { size: 16; visible: comparison.visible },
+        ComparisonPanel { id: comparison; home: screen.home },
         Gap { size: 16 },
         LinkButton {
             objectName: "startOverButton"

@@ -180,14 +180,14 @@ bool ViewerHomeState::saveFailed() const {
 
 bool ViewerHomeState::canOpenSavedFolder() const {
     const SaveOutcome *save = _shownSave();
-    return save && !save->failed;
+    return save && !save->failed && save->destination;
 }
 
 // The file manager shows the folder the media was saved to.
 void ViewerHomeState::openSavedFolder() {
-    const SaveOutcome *save = _shownSave();
-    if (save && !save->failed)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(save->destination).absolutePath()));
+    if (canOpenSavedFolder())
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QFileInfo(*_shownSave()->destination).absolutePath()));
 }
 
 QString ViewerHomeState::slowUnlockNotice() const {
@@ -338,6 +338,15 @@ void ViewerHomeState::closePictureView() {
     _announceChanges();
 }
 
+void ViewerHomeState::escape() {
+    if (pictureViewOpen())
+        closePictureView();
+    else if (comparing())
+        cancelComparison();
+    else if (cancelVisible())
+        cancelUnlock();
+}
+
 void ViewerHomeState::togglePictureSize() {
     if (!pictureViewOpen())
         return;
@@ -381,7 +390,7 @@ void ViewerHomeState::openFiles(const QList<QUrl> &urls) {
         if (url.isLocalFile())
             files << url.toLocalFile();
     if (!files.isEmpty())
-        _runDetached(m_session->openFirstPackage(files), "open the dropped files");
+        _runDetached(_openDropped(files), "open the dropped files");
 }
 
 // A package opened from the desktop, by a later launch or by a drop starts

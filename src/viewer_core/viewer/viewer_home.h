@@ -7,6 +7,8 @@
 #include "viewer/viewer_file_actions.h"
 #include "viewer/viewer_screen.h"
 
+#include "domain/export/loose_copy_comparison.h"
+
 #include <QColor>
 #include <QHash>
 #include <QObject>
@@ -18,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -92,6 +95,32 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(QString unsupportedMediaText READ unsupportedMediaText CONSTANT)
     Q_PROPERTY(QString undecodableMediaText READ undecodableMediaText CONSTANT)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
+    Q_PROPERTY(bool canShowRecordDetails READ canShowRecordDetails NOTIFY recordDetailsChanged)
+    Q_PROPERTY(bool recordDetailsShown READ recordDetailsShown NOTIFY recordDetailsChanged)
+    Q_PROPERTY(QVariantList recordDetails READ recordDetails NOTIFY recordDetailsChanged)
+    Q_PROPERTY(QVariantList signedDetails READ signedDetails NOTIFY recordDetailsChanged)
+    Q_PROPERTY(QVariantList unsignedDetails READ unsignedDetails NOTIFY recordDetailsChanged)
+    Q_PROPERTY(QString recordedFingerprint READ recordedFingerprint NOTIFY mediaChanged)
+    Q_PROPERTY(QString computedFingerprint READ computedFingerprint NOTIFY mediaChanged)
+    Q_PROPERTY(bool canSaveReport READ canSaveReport NOTIFY actionsChanged)
+    Q_PROPERTY(QString reportMessage READ reportMessage NOTIFY reportMessageChanged)
+    Q_PROPERTY(bool reportFailed READ reportFailed NOTIFY reportMessageChanged)
+    Q_PROPERTY(bool canCompare READ canCompare NOTIFY actionsChanged)
+    Q_PROPERTY(bool comparing READ comparing NOTIFY comparisonChanged)
+    Q_PROPERTY(
+        bool comparisonProgressVisible READ comparisonProgressVisible NOTIFY comparisonChanged)
+    Q_PROPERTY(qreal comparisonProgress READ comparisonProgress NOTIFY comparisonProgressChanged)
+    Q_PROPERTY(bool hasComparison READ hasComparison NOTIFY comparisonChanged)
+    Q_PROPERTY(QString comparisonText READ comparisonText NOTIFY comparisonChanged)
+    Q_PROPERTY(bool comparisonFailed READ comparisonFailed NOTIFY comparisonChanged)
+    Q_PROPERTY(QString comparisonFileName READ comparisonFileName NOTIFY comparisonChanged)
+    Q_PROPERTY(
+        QString comparisonFileFingerprint READ comparisonFileFingerprint NOTIFY comparisonChanged)
+    Q_PROPERTY(QString comparisonPackageFingerprint READ comparisonPackageFingerprint NOTIFY
+                   comparisonChanged)
+    Q_PROPERTY(bool aboutShown READ aboutShown NOTIFY aboutChanged)
+    Q_PROPERTY(QString aboutTitle READ aboutTitle CONSTANT)
+    Q_PROPERTY(QString licencesText READ licencesText CONSTANT)
 
 public:
     // The screens as the views know them: ViewerScreen in QML's spelling.
@@ -196,9 +225,70 @@ public:
     Q_INVOKABLE void openPictureView();
     Q_INVOKABLE void closePictureView();
     Q_INVOKABLE void togglePictureSize();
+    // Esc: leaves the full-window picture, else cancels a running comparison
+    // or unlock.
+    Q_INVOKABLE void escape();
     static QString undecodableMediaText();
     // The label and status while an operation runs.
     static QString checkingText();
+
+    // ---- record details panel
+    // The panel is offered on the screens of an open package.
+    bool canShowRecordDetails() const;
+    bool recordDetailsShown() const { return m_recordDetailsShown && canShowRecordDetails(); }
+    // Every entry of the open package's details, in display order, as maps:
+    // key, label, value, localTime (the capture time in the viewer's zone,
+    // else empty), signedByOwner and mark (the words for it).
+    QVariantList recordDetails() const;
+    // The same entries, split by whether the owner's signature covers them.
+    QVariantList signedDetails() const;
+    QVariantList unsignedDetails() const;
+    // The changed screen's two fingerprints: the one the package or its
+    // record names, and the one computed over the media as it was decrypted.
+    QString recordedFingerprint() const;
+    QString computedFingerprint() const;
+    Q_INVOKABLE void showRecordDetails();
+    Q_INVOKABLE void closeRecordDetails();
+    // Puts `selection` on the clipboard, or all of `text` when nothing is selected.
+    Q_INVOKABLE void copyText(const QString &text, const QString &selection = {});
+
+    // ---- verification report
+    // After an unlock, on the screens with a verdict.
+    bool canSaveReport() const;
+    QString reportMessage() const;
+    bool reportFailed() const;
+    // "<package base name>-report.pdf".
+    static QString reportSaveName(const QString &packagePath);
+    // Asks for a destination and writes the report there: JSON for a name
+    // ending in ".json", a PDF for any other.
+    Q_INVOKABLE void saveReport();
+
+    // ---- comparing a loose file with the sealed media
+    // Files larger than this show a progress bar while they are compared.
+    static constexpr qint64 progressBarCompareBytes = 64LL * 1024 * 1024;
+    bool canCompare() const;
+    bool comparing() const { return bool(m_comparison); }
+    bool comparisonProgressVisible() const;
+    qreal comparisonProgress() const { return m_comparisonProgress; }
+    bool hasComparison() const { return _shownComparison() != nullptr; }
+    QString comparisonText() const;
+    bool comparisonFailed() const;
+    QString comparisonFileName() const;
+    QString comparisonFileFingerprint() const;
+    QString comparisonPackageFingerprint() const;
+    static QString comparisonVerdictText(LooseCopyVerdict verdict);
+    // Asks for any file and compares it with the open package's media.
+    Q_INVOKABLE void compareFile();
+    // Compares the file at `path` with the open package's media.
+    Q_INVOKABLE void compareWith(const QString &path);
+    Q_INVOKABLE void cancelComparison();
+
+    // ---- about
+    bool aboutShown() const { return m_aboutShown; }
+    static QString aboutTitle();
+    static QString licencesText();
+    Q_INVOKABLE void showAbout();
+    Q_INVOKABLE void closeAbout();
 
     // The column rule: two columns from 980 logical pixels on.
     Q_INVOKABLE static bool isWide(qreal width) { return width >= wideLayoutMinWidth; }
@@ -220,7 +310,8 @@ public:
     // operation running.
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
     // Opens the first package among dropped or handed-over files, as the
-    // chooser would, and says what was left out.
+    // chooser would, and says what was left out. With a package open, files
+    // among which there is no package compare the first one with its media.
     Q_INVOKABLE void openFiles(const QList<QUrl> &urls);
     // Opens the package that is open once more, as the chooser would.
     Q_INVOKABLE void reopen();
@@ -262,6 +353,11 @@ signals:
     // The screen content changed: the page list goes back to offset 0 at once.
     void scrollToTop();
     void progressChanged();
+    void recordDetailsChanged();
+    void reportMessageChanged();
+    void comparisonChanged();
+    void comparisonProgressChanged();
+    void aboutChanged();
 
 private:
     // The operations behind the actions.
@@ -280,6 +376,11 @@ private:
     void _onFilesChosen();
     void _runDetached(QCoro::Task<> task, const char *action);
     void _onProgress();
+    QCoro::Task<> _saveReport();
+    QCoro::Task<> _compareFile();
+    QCoro::Task<> _compareWith(QString path);
+    QCoro::Task<> _openDropped(QStringList files);
+    void _setComparisonProgress(qreal value);
 
     ViewerSession *m_session;
     ViewerFileActions m_files;
@@ -298,9 +399,11 @@ private:
         QString mediaPath;
         QString message;
         bool failed = false;
-        QString destination;
+        std::optional<QString> destination;
     };
     const SaveOutcome *_shownSave() const;
+    // What a report belongs to: the open package and its verified media.
+    QString _reportKey() const;
     std::optional<SaveOutcome> m_lastSave;
     // The package the password field last took the focus for, and whether an
     // operation was running at the session's last change.
@@ -311,6 +414,27 @@ private:
     mutable std::optional<std::pair<QString, QSize>> m_imageSizeCache;
     QString m_pictureViewFor;
     bool m_pictureActualSize = false;
+    bool m_recordDetailsShown = false;
+    bool m_aboutShown = false;
+    // The last report saved for the media now shown, and how it ended.
+    std::optional<SaveOutcome> m_lastReport;
+    // A comparison's outcome belongs to the package it was made for.
+    struct ComparisonOutcome {
+        QString packagePath;
+        QByteArray packageHead;
+        QString fileName;
+        std::optional<LooseCopyComparison> result;
+        QString failure;
+    };
+    const ComparisonOutcome *_shownComparison() const;
+    std::optional<ComparisonOutcome> m_lastComparison;
+    // The running comparison: its control, and the size of its file.
+    struct RunningComparison {
+        std::shared_ptr<UnlockControl> control;
+        qint64 size = 0;
+    };
+    std::optional<RunningComparison> m_comparison;
+    qreal m_comparisonProgress = 0;
     QHash<int, QVariant> m_announced; // property index -> value last announced
 };
 

@@ -341,16 +341,16 @@ void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
     h.home()->passwordField()->setText(password); // Unlock takes part once there is one
     h.item("toolCheckQuorvane")->forceActiveFocus(Qt::TabFocusReason);
     QStringList order;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QQuickItem *focused = h.window()->activeFocusItem();
         while (focused && focused->objectName().isEmpty())
             focused = focused->parentItem();
         order << (focused ? focused->objectName() : QStringLiteral("?"));
         QTest::keyClick(h.window(), Qt::Key_Tab);
     }
-    QCOMPARE(order,
-             (QStringList{"toolCheckQuorvane", "toolChoosePackage", "passwordField", "unlockButton",
-                          "startOverButton", "dropZone", "toolCheckQuorvane"}));
+    QCOMPARE(order, (QStringList{"toolCheckQuorvane", "toolChoosePackage", "aboutButton",
+                                 "passwordField", "unlockButton", "startOverButton", "dropZone",
+                                 "recordDetailsButton", "compareFileButton", "toolCheckQuorvane"}));
     // Space on a focused button runs it: the drop zone opens the chooser.
     h.answerPick(std::nullopt);
     h.item("dropZone")->forceActiveFocus(Qt::TabFocusReason);
