@@ -107,6 +107,8 @@ Item {
                 sourceSize: root.home.imageDecodeSize
                 // Upright as the camera's orientation (EXIF) says; the
                 // decode size above is the stored picture's, before turning.
+                // A HEIF picture is turned by its reader already, which
+                // reports its upright size and no further turn.
                 autoTransform: true
                 fillMode: Image.PreserveAspectFit
                 horizontalAlignment: Image.AlignLeft

@@ -213,7 +213,8 @@ public:
     QString unsupportedMediaText() const;
     int maxImageSide() const { return maxImageDecodeSide; }
     // The size the verified image is decoded at: its own, shrunk to fit
-    // maxImageDecodeSide on the long side. Read from the file's header only.
+    // maxImageDecodeSide on the long side. Read from the file's header only
+    // (as stored; upright for HEIF, whose reader turns the picture itself).
     QSize imageDecodeSize() const;
     static QSize boundedDecodeSize(QSize natural, int maxSide = maxImageDecodeSide);
     QSize pictureViewDecodeSize() const;

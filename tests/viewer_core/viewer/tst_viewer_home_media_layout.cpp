@@ -1,7 +1,9 @@
 // The media panel (its texts, images and other file types) and the page's columns.
 
+#include "support/heif_fixtures.h"
 #include "viewer_home_fixture.h"
 
+#include <QBuffer>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -15,6 +17,7 @@ private slots:
     void narrowWindowStacksTheColumns();
     void largeImageIsDecodedAtBoundedSize();
     void otherTypesGetTheNotice();
+    void photosAreShownUpright_data();
     void photosAreShownUpright();
     void webpAndTiffPicturesShow_data();
     void webpAndTiffPicturesShow();
@@ -24,10 +27,13 @@ private slots:
 
 namespace {
 
-// A JPEG of `width` x `height` whose EXIF orientation is `orientation`
+// A JPEG of `picture` whose EXIF orientation is `orientation`
 // (6: the camera was turned, the picture is shown turned 90° clockwise).
-QByteArray jpegWithOrientation(int width, int height, quint16 orientation) {
-    const QByteArray jpeg = pictureBytes(width, height, "JPEG");
+QByteArray jpegWithOrientation(const QImage &picture, quint16 orientation) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 90);
     QByteArray exif("Exif\0\0", 6);
     exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);       // big-endian TIFF, first IFD at 8
     exif += QByteArray("\0\x01", 2);                   // one entry
@@ -47,6 +53,16 @@ bool openImagePackage(ViewerHarness &h, const QByteArray &media, const QString &
     const QString path =
         h.writeFile(QStringLiteral("picture.qvnproof"), sealV1(media, options).bytes);
     return h.choose(path) && h.unlockWith(password);
+}
+
+// What the window shows of the media image: its painted picture, grabbed.
+QImage shownPicture(ViewerHarness &h) {
+    QQuickItem *image = h.item(QStringLiteral("mediaImage"));
+    const QSizeF painted(image->property("paintedWidth").toReal(),
+                         image->property("paintedHeight").toReal());
+    // Left-aligned, centred vertically (the Image's alignments).
+    const QPointF topLeft = image->mapToScene(QPointF(0, (image->height() - painted.height()) / 2));
+    return h.window()->grabWindow().copy(QRectF(topLeft, painted).toAlignedRect());
 }
 
 } // namespace
@@ -89,15 +105,43 @@ void TestViewerHomeMediaLayout::narrowWindowStacksTheColumns() {
     }
 }
 
+void TestViewerHomeMediaLayout::photosAreShownUpright_data() {
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QSize>("decodeSize");
+    // Four quadrants, 64 x 48 as stored, shown turned 90° clockwise.
+    const QImage stored = quadrantPicture(QSize(64, 48));
+    // JPEG is decoded at its stored size and turned after decoding; libheif
+    // turns a HEIF picture itself, and its reader reports the upright size.
+    QTest::newRow("JPEG, EXIF orientation 6")
+        << jpegWithOrientation(stored, 6) << QStringLiteral("image/jpeg") << QSize(64, 48);
+    QTest::newRow("HEIC, turned by its irot box")
+        << (canEncodeHeic() ? heicBytes(stored, 6) : QByteArray()) << QStringLiteral("image/heic")
+        << QSize(48, 64);
+}
+
 void TestViewerHomeMediaLayout::photosAreShownUpright() {
+    QFETCH(QByteArray, media);
+    QFETCH(QString, mime);
+    QFETCH(QSize, decodeSize);
+    if (media.isEmpty())
+        QSKIP("libheif here has no HEVC encoder (x265): no HEIC file can be made to test with");
     ViewerHarness h;
     QVERIFY(h.start());
-    QVERIFY(openImagePackage(h, jpegWithOrientation(64, 48, 6), QStringLiteral("image/jpeg")));
-    // Decoded at the stored size; the picture is turned after decoding.
-    QCOMPARE(h.home()->imageDecodeSize(), QSize(64, 48));
+    QVERIFY(openImagePackage(h, media, mime));
+    QCOMPARE(h.home()->imageDecodeSize(), decodeSize);
     QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
     QCOMPARE(h.item("mediaImage")->implicitWidth(), 48.0);
     QCOMPARE(h.item("mediaImage")->implicitHeight(), 64.0);
+    const QImage shown = shownPicture(h);
+    QVERIFY2(shown.width() > 0 && shown.height() > 0, "nothing painted");
+    QCOMPARE(qRound(shown.width() * 64.0 / shown.height()), 48);
+    // Stored top left shows top right, stored bottom left top left, and so on.
+    const QColor expected[] = {Quadrants::bottomLeft, Quadrants::topLeft, Quadrants::bottomRight,
+                               Quadrants::topRight};
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+        QVERIFY2(roughlyEqual(quadrantColor(shown, quadrant), expected[quadrant], 40),
+                 qPrintable(quadrantColor(shown, quadrant).name()));
 }
 
 void TestViewerHomeMediaLayout::webpAndTiffPicturesShow_data() {
