@@ -15,6 +15,7 @@ class TestViewerHomeMediaLayout : public QObject {
 private slots:
     void packageTextsAreShownDisplaySafe();
     void narrowWindowStacksTheColumns();
+    void largeImageIsDecodedAtBoundedSize_data();
     void largeImageIsDecodedAtBoundedSize();
     void otherTypesGetTheNotice();
     void photosAreShownUpright_data();
@@ -174,18 +175,35 @@ void TestViewerHomeMediaLayout::aPictureThatCannotBeDecodedIsSaidSo() {
     QVERIFY(h.item("saveButton")); // the verified bytes can still be saved
 }
 
+void TestViewerHomeMediaLayout::largeImageIsDecodedAtBoundedSize_data() {
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QSize>("shownSize");
+    QTest::newRow("JPEG") << pictureBytes(3000, 2000, "JPEG") << QStringLiteral("image/jpeg")
+                          << QSize(2048, 1365);
+    // Stored 3000 x 2000 and turned: bounded on its upright long side.
+    QTest::newRow("HEIC, turned") << (canEncodeHeic()
+                                          ? heicBytes(quadrantPicture(QSize(3000, 2000)), 6)
+                                          : QByteArray())
+                                  << QStringLiteral("image/heic") << QSize(1365, 2048);
+}
+
 void TestViewerHomeMediaLayout::largeImageIsDecodedAtBoundedSize() {
+    QFETCH(QByteArray, media);
+    QFETCH(QString, mime);
+    QFETCH(QSize, shownSize);
+    if (media.isEmpty())
+        QSKIP("libheif here has no HEVC encoder (x265): no HEIC file can be made to test with");
     ViewerHarness h;
     QVERIFY(h.start());
-    const QByteArray media = pictureBytes(3000, 2000, "JPEG");
     V1SealOptions options;
-    options.mime = QStringLiteral("image/jpeg");
+    options.mime = mime;
     options.proof = signedProofRecord(sha256Hex(media), media.size(), options.mime);
     QVERIFY(h.choose(h.writeFile(QStringLiteral("big.qvnproof"), sealV1(media, options).bytes)));
     QVERIFY(h.unlockWith(password));
     QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
-    QCOMPARE(h.item("mediaImage")->implicitWidth(), 2048.0);
-    QCOMPARE(h.item("mediaImage")->implicitHeight(), 1365.0);
+    QCOMPARE(h.item("mediaImage")->implicitWidth(), qreal(shownSize.width()));
+    QCOMPARE(h.item("mediaImage")->implicitHeight(), qreal(shownSize.height()));
     QVERIFY(h.item("mediaArea")->height() <= 320);
 }
 
