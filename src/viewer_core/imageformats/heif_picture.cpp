@@ -86,6 +86,8 @@ void HeifPicture::readPrimary() {
     if (m_size.isEmpty())
         throw HeifImageError(HeifImageError::Kind::damaged,
                              QStringLiteral("The picture has no size."));
+    // libheif's side limit keeps to this bound already; checked here as well,
+    // so that the bound does not rest on how libheif counts.
     if (qint64(m_size.width()) * m_size.height() > maxPixels)
         throw HeifImageError(HeifImageError::Kind::tooLarge,
                              QStringLiteral("The picture has over 2^28 pixels."));
@@ -107,7 +109,11 @@ QImage HeifPicture::decode() const {
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     OwnedImage owned(decoded);
     check(error);
-    return wrapped(std::move(owned), alpha);
+    QImage image = wrapped(std::move(owned), alpha);
+    if (image.size() != m_size)
+        throw HeifImageError(HeifImageError::Kind::damaged,
+                             QStringLiteral("The decoded picture is not the size its boxes say."));
+    return image;
 }
 
 } // namespace qvn

@@ -19,17 +19,22 @@ namespace qvn {
 // libheif applies the file's rotation, mirroring and cropping itself.
 class HeifPicture {
 public:
-    // The most pixels decoded, and the longest side libheif takes.
+    // The most pixels a picture may have, checked on its size before decoding.
     static constexpr qint64 maxPixels = qint64(1) << 28;
-    static constexpr int maxSide = 1 << 15;
+    // libheif's limit on a side: it refuses a picture whose boxes give a
+    // longer side, and a grid picture (tiles put together to a size of its
+    // own) with a side this long or longer, so that nothing it decodes has
+    // over maxPixels (16384 x 16384 = 2^28).
+    static constexpr int maxSide = 1 << 14;
 
     // Reads from the device's position on. Throws HeifImageError.
     explicit HeifPicture(QIODevice *device);
 
     QSize size() const { return m_size; }
     bool hasAlpha() const;
-    // RGB with 8 bits a channel (RGBA when the picture has alpha). Throws
-    // HeifImageError.
+    // RGB with 8 bits a channel (RGBA when the picture has alpha), of size().
+    // Throws HeifImageError, also when the decoded picture is not the size
+    // the boxes say.
     QImage decode() const;
 
 private:

@@ -209,6 +209,9 @@ void TestHeifImageHandler::damagedFilesFailCleanly_data() {
     // the boxes, so a cut file has no size either.
     QTest::newRow("cut in the coded data") << heic.left(mdat + 40) << QByteArray() << false;
     QTest::newRow("cut before the coded data") << heic.left(mdat - 4) << QByteArray() << false;
+    // The boxes say 100 x 80; the coded picture is 64 x 48.
+    QTest::newRow("stored size unlike the coded picture's")
+        << withStoredSize(heic, 100, 80) << QByteArray() << true;
     QTest::newRow("coded data zeroed")
         << heic.left(mdat + 4) + QByteArray(heic.size() - mdat - 4, '\0') << QByteArray() << true;
     QTest::newRow("cut in the boxes") << heic.left(mdat / 2) << QByteArray() << false;
@@ -235,7 +238,8 @@ void TestHeifImageHandler::damagedFilesFailCleanly() {
 
 void TestHeifImageHandler::oversizedPicturesAreRefusedBeforeDecoding_data() {
     QTest::addColumn<QSize>("claimed");
-    QTest::newRow("over 2^28 pixels") << QSize(20000, 20000);
+    // libheif takes sides up to 16384 pixels: no picture has over 2^28.
+    QTest::newRow("a side just over libheif's limit") << QSize(16385, 8);
     QTest::newRow("a side over libheif's limit") << QSize(40000, 8);
     QTest::newRow("largest sides") << QSize(0x7fffffff, 0x7fffffff);
 }
