@@ -3,6 +3,7 @@
 
 #include "seed_corpus.h"
 
+#include "support/heif_fixtures.h"
 #include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
@@ -136,6 +137,20 @@ void channel(QList<fuzz::Seed> &out) {
         QByteArray(1, '\1') + error.value_or(QByteArray()));
 }
 
+// HEIC pictures from libheif's encoder: plain, turned, with alpha. None where
+// libheif here cannot encode HEVC.
+void pictures(QList<fuzz::Seed> &out) {
+    if (!test::canEncodeHeic())
+        return;
+    const QSize size(64, 48);
+    put(out, QStringLiteral("heif"), QStringLiteral("plain"),
+        test::heicBytes(test::quadrantPicture(size)));
+    put(out, QStringLiteral("heif"), QStringLiteral("turned"),
+        test::heicBytes(test::quadrantPicture(size), 6));
+    put(out, QStringLiteral("heif"), QStringLiteral("alpha"),
+        test::heicBytes(test::quadrantPicture(size, true)));
+}
+
 } // namespace
 
 QList<fuzz::Seed> fuzz::seedCorpus() {
@@ -144,6 +159,7 @@ QList<fuzz::Seed> fuzz::seedCorpus() {
     records(out);
     unlocks(out);
     channel(out);
+    pictures(out);
     return out;
 }
 

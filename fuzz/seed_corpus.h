@@ -13,7 +13,8 @@ struct Seed {
     QByteArray bytes;
 };
 
-// Valid packages, records, unlock plans and channel messages for every harness.
+// Valid packages, records, unlock plans, channel messages and HEIC pictures for
+// every harness.
 QList<Seed> seedCorpus();
 
 } // namespace qvn::fuzz
