@@ -52,18 +52,27 @@ heif_error appendTo(heif_context *, const void *data, size_t size, void *bytes) 
     return {heif_error_Ok, heif_suberror_Unspecified, ""};
 }
 
-} // namespace
-
-bool canEncodeHeic() {
-    HeifLibrary::use();
-    return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
+heif_compression_format compressionOf(HeifCoding coding) {
+    return coding == HeifCoding::av1 ? heif_compression_AV1 : heif_compression_HEVC;
 }
 
-QByteArray heicBytes(const QImage &picture, int orientation) {
+} // namespace
+
+bool canEncodeHeif(HeifCoding coding) {
+    HeifLibrary::use();
+    return heif_have_encoder_for_format(compressionOf(coding)) != 0;
+}
+
+bool canDecodeHeif(HeifCoding coding) {
+    HeifLibrary::use();
+    return heif_have_decoder_for_format(compressionOf(coding)) != 0;
+}
+
+QByteArray heifBytes(const QImage &picture, int orientation, HeifCoding coding) {
     HeifLibrary::use();
     const Context context(heif_context_alloc());
     heif_encoder *rawEncoder = nullptr;
-    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder)
+    if (heif_context_get_encoder_for_format(context.get(), compressionOf(coding), &rawEncoder)
             .code != heif_error_Ok)
         return {};
     const Encoder encoder(rawEncoder);

@@ -10,14 +10,24 @@ namespace qvn::test {
 // HEIF pictures made in code with libheif's encoder, for the image format and
 // the views.
 
-// Whether libheif here has an HEVC encoder (x265) to make HEIC files with.
-bool canEncodeHeic();
+// How the picture is coded: HEVC (HEIC, x265) or AV1 (AVIF, aom).
+enum class HeifCoding { hevc, av1 };
 
-// A HEIC file of `picture`: stored as given, and marked to be shown turned or
+// Whether libheif here can encode, and decode, pictures coded so.
+bool canEncodeHeif(HeifCoding coding);
+bool canDecodeHeif(HeifCoding coding);
+inline bool canEncodeHeic() {
+    return canEncodeHeif(HeifCoding::hevc);
+}
+
+// A HEIF file of `picture`: stored as given, and marked to be shown turned or
 // mirrored as `orientation` says (the EXIF values 1 to 8; libheif writes them
 // as irot and imir boxes). An alpha channel is kept when `picture` has one.
 // Empty when libheif cannot encode it.
-QByteArray heicBytes(const QImage &picture, int orientation = 1);
+QByteArray heifBytes(const QImage &picture, int orientation, HeifCoding coding);
+inline QByteArray heicBytes(const QImage &picture, int orientation = 1) {
+    return heifBytes(picture, orientation, HeifCoding::hevc);
+}
 
 // The quadrant colours of quadrantPicture(), left to right, top to bottom.
 struct Quadrants {

@@ -12,6 +12,8 @@
 
 using namespace qvn::test;
 
+Q_DECLARE_METATYPE(qvn::test::HeifCoding)
+
 class TestHeifImageHandler : public QObject {
     Q_OBJECT
 private slots:
@@ -102,16 +104,21 @@ void TestHeifImageHandler::initTestCase() {
 void TestHeifImageHandler::decodesThePicture_data() {
     QTest::addColumn<bool>("alpha");
     QTest::addColumn<QByteArray>("format");
-    QTest::newRow("opaque, found by content") << false << QByteArray();
-    QTest::newRow("opaque, named heic") << false << QByteArray("heic");
-    QTest::newRow("opaque, named heif") << false << QByteArray("heif");
-    QTest::newRow("with alpha") << true << QByteArray();
+    QTest::addColumn<HeifCoding>("coding");
+    QTest::newRow("opaque, found by content") << false << QByteArray() << HeifCoding::hevc;
+    QTest::newRow("opaque, named heic") << false << QByteArray("heic") << HeifCoding::hevc;
+    QTest::newRow("opaque, named heif") << false << QByteArray("heif") << HeifCoding::hevc;
+    QTest::newRow("with alpha") << true << QByteArray() << HeifCoding::hevc;
+    QTest::newRow("AVIF, found by content") << false << QByteArray() << HeifCoding::av1;
 }
 
 void TestHeifImageHandler::decodesThePicture() {
     QFETCH(bool, alpha);
     QFETCH(QByteArray, format);
-    const QByteArray heic = heicBytes(quadrantPicture(stored, alpha));
+    QFETCH(HeifCoding, coding);
+    if (!canEncodeHeif(coding) || !canDecodeHeif(coding))
+        QSKIP("libheif here has no AV1 encoder and decoder (aom, dav1d)");
+    const QByteArray heic = heifBytes(quadrantPicture(stored, alpha), 1, coding);
     QVERIFY(!heic.isEmpty());
     const Read read = readBytes(heic, format);
     QVERIFY(read.format == "heic" || read.format == "heif");
