@@ -49,7 +49,9 @@ Image heifImageOf(const QImage &picture) {
 
 heif_error appendTo(heif_context *, const void *data, size_t size, void *bytes) {
     static_cast<QByteArray *>(bytes)->append(static_cast<const char *>(data), qsizetype(size));
-    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+    heif_error ok{}; // heif_error_Ok, no sub-code
+    ok.message = "";
+    return ok;
 }
 
 heif_compression_format compressionOf(HeifCoding coding) {
