@@ -27,6 +27,8 @@ QStringList absolutePaths(const QStringList &arguments) {
 }
 
 void describeApplication() {
+    // Settings live in ~/.config/quorvane/quorvane-viewer.conf.
+    QApplication::setOrganizationName(QStringLiteral("quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane-viewer"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(MainWindow::title));
     QApplication::setDesktopFileName(QStringLiteral("quorvane-viewer"));
