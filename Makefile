@@ -57,7 +57,9 @@ format-check: deps
 run: build
 	BUILD=$(BUILD) scripts/run-viewer
 
-# Renders the six screens at 1280 x 860 and 900 x 1000 into $(BUILD)/screenshots/.
+# Renders the six screens at 1280 x 860 and 900 x 1000, the main ones at the
+# smallest window and the passing states (drop, save, full-window picture, record
+# details, comparisons, report) into $(BUILD)/screenshots/.
 screenshots: configure
 	cmake --build $(BUILD) -j $(JOBS) --target test_viewer_core_qml_tst_viewer_screenshots
 	rm -rf $(BUILD)/screenshots

@@ -1,6 +1,7 @@
 // Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
 // at the smallest window (720 x 600), and the passing states (a package
-// hovering over the window, a saved copy, the picture over the whole window),
+// hovering over the window, a saved copy, the picture over the whole window,
+// the record details panel, a comparison of each outcome, a saved report)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
@@ -53,9 +54,38 @@ bool hoverPackage(ViewerHarness &h) {
     return enter.isAccepted();
 }
 
+// Compares a loose copy with the package on the match screen: the sealed
+// media itself, or a copy with one byte changed.
+bool compareCopy(ViewerHarness &h, bool same) {
+    QByteArray copy = pictureBytes(960, 540, "JPEG");
+    if (!same)
+        copy[copy.size() / 2] = char(copy[copy.size() / 2] ^ 1);
+    h.home()->compareWith(
+        h.writeFile(same ? QStringLiteral("copy.jpg") : QStringLiteral("edited.jpg"), copy));
+    return QTest::qWaitFor([&] { return h.home()->hasComparison(); });
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
+    if (screen == QLatin1String("recordDetails")) {
+        if (!reach(h, QStringLiteral("match")))
+            return false;
+        h.home()->showRecordDetails();
+        return h.home()->recordDetailsShown();
+    }
+    if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
+        return reach(h, QStringLiteral("match")) &&
+               compareCopy(h, screen == QLatin1String("compareSame"));
+    if (screen == QLatin1String("compareRecordDisagrees"))
+        return reach(h, QStringLiteral("changed")) && compareCopy(h, true);
+    if (screen == QLatin1String("reportSaved")) {
+        if (!reach(h, QStringLiteral("details")))
+            return false;
+        h.answerSave(h.dir.filePath(QStringLiteral("details-report.pdf")));
+        h.home()->saveReport();
+        return QTest::qWaitFor([&] { return !h.home()->reportMessage().isEmpty(); });
+    }
     if (screen == QLatin1String("welcome"))
         return true;
     if (screen == QLatin1String("dropHighlight"))
@@ -105,7 +135,9 @@ void TestViewerScreenshots::render_data() {
     }
     for (const char *screen : {"welcome", "unlock", "match"})
         add(screen, QSize(720, 600));
-    for (const char *state : {"dropHighlight", "saved", "pictureView"})
+    for (const char *state :
+         {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
+          "compareDifferent", "compareRecordDisagrees", "reportSaved"})
         add(state, QSize(1280, 860));
 }
 
