@@ -90,7 +90,7 @@ void HeifPicture::readPrimary() {
     // so that the bound does not rest on how libheif counts.
     if (qint64(m_size.width()) * m_size.height() > maxPixels)
         throw HeifImageError(HeifImageError::Kind::tooLarge,
-                             QStringLiteral("The picture has over 2^28 pixels."));
+                             QStringLiteral("The picture has over 2^26 pixels."));
 }
 
 bool HeifPicture::hasAlpha() const {

@@ -19,13 +19,15 @@ namespace qvn {
 // libheif applies the file's rotation, mirroring and cropping itself.
 class HeifPicture {
 public:
-    // The most pixels a picture may have, checked on its size before decoding.
-    static constexpr qint64 maxPixels = qint64(1) << 28;
+    // The most pixels a picture may have, checked on its size before decoding:
+    // 256 MiB as RGBA, Qt's own default limit for one image. A 48-megapixel
+    // phone photo (8064 x 6048) fits.
+    static constexpr qint64 maxPixels = qint64(1) << 26;
     // libheif's limit on a side: it refuses a picture whose boxes give a
     // longer side, and a grid picture (tiles put together to a size of its
     // own) with a side this long or longer, so that nothing it decodes has
-    // over maxPixels (16384 x 16384 = 2^28).
-    static constexpr int maxSide = 1 << 14;
+    // over maxPixels (8192 x 8192 = 2^26).
+    static constexpr int maxSide = 1 << 13;
 
     // Reads from the device's position on. Throws HeifImageError.
     explicit HeifPicture(QIODevice *device);

@@ -245,8 +245,8 @@ void TestHeifImageHandler::damagedFilesFailCleanly() {
 
 void TestHeifImageHandler::oversizedPicturesAreRefusedBeforeDecoding_data() {
     QTest::addColumn<QSize>("claimed");
-    // libheif takes sides up to 16384 pixels: no picture has over 2^28.
-    QTest::newRow("a side just over libheif's limit") << QSize(16385, 8);
+    // libheif takes sides up to 8192 pixels here: no picture has over 2^26.
+    QTest::newRow("a side just over libheif's limit") << QSize(8193, 8);
     QTest::newRow("a side over libheif's limit") << QSize(40000, 8);
     QTest::newRow("largest sides") << QSize(0x7fffffff, 0x7fffffff);
 }
