@@ -27,7 +27,7 @@ QString programHelp() {
         "64 usage error, 65 malformed sealed contents, 66 package (or compared file)\n"
         "unreadable, 70 internal failure, 73 --save destination not writable,\n"
         "74 private temporary file not writable, 130 interrupted.\n"
-        "With --json a report is printed in every case, failures included.\n");
+        "With --json a report is printed for every package, failures included.\n");
 }
 
 QString inspectHelp() {
@@ -65,7 +65,7 @@ QString verifyHelp() {
         "(wrong password), 3 not a valid package, 64 usage error, 65 malformed\n"
         "sealed contents (found when unlocking), 66 package unreadable, 70 internal\n"
         "failure, 73 --save destination not writable, 74 private temporary file not\n"
-        "writable, 130 interrupted. With --json a report is printed in every case.\n");
+        "writable, 130 interrupted. With --json a report is printed for every package.\n");
 }
 
 QString compareHelp() {
@@ -84,7 +84,7 @@ QString compareHelp() {
         "Exit status: 0 the same bytes, 1 different bytes (or a package whose header\n"
         "and record name different media), 3 not a valid package, 64 usage error,\n"
         "66 package or FILE unreadable, 70 internal failure, 130 interrupted.\n"
-        "With --json a report is printed in every case, failures included.\n");
+        "With --json a report is printed for every package, failures included.\n");
 }
 
 } // namespace
