@@ -20,9 +20,10 @@ VerificationReport reportFor(const SealedV1 &sealed) {
     report.verdict = ProofVerdict::notConfirmed;
     report.checks = ProofCheckLines::initialLines();
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(sealed.bytes);
-    const VerifiedProofMedia media{.preview = preview,
-                                   .title = u"Harbour\u202E at dawn"_qs,
-                                   .downloadName = QStringLiteral("harbour.jpg")};
+    VerifiedProofMedia media;
+    media.preview = preview;
+    media.title = u"Harbour\u202E at dawn"_qs;
+    media.downloadName = QStringLiteral("harbour.jpg");
     report.media = media;
     report.record = RecordDetails::of(preview, &media);
     report.packageName = QStringLiteral("harbour.qvnproof");
