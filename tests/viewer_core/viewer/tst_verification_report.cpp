@@ -20,10 +20,14 @@ VerificationReport reportFor(const SealedV1 &sealed) {
     report.verdict = ProofVerdict::notConfirmed;
     report.checks = ProofCheckLines::initialLines();
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(sealed.bytes);
-    VerifiedProofMedia media;
-    media.preview = preview;
-    media.title = u"Harbour\u202E at dawn"_qs;
-    media.downloadName = QStringLiteral("harbour.jpg");
+    const VerifiedProofMedia media{.preview = preview,
+                                   .title = u"Harbour\u202E at dawn"_qs,
+                                   .description = {},
+                                   .downloadName = QStringLiteral("harbour.jpg"),
+                                   .path = {},
+                                   .gpsLatitude = {},
+                                   .gpsLongitude = {},
+                                   .mediaSha256 = {}};
     report.media = media;
     report.record = RecordDetails::of(preview, &media);
     report.packageName = QStringLiteral("harbour.qvnproof");
