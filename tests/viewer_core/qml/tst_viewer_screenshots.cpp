@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QMimeData>
 #include <QQuickItem>
@@ -147,11 +148,17 @@ void TestViewerScreenshots::render() {
     ViewerHarness h(size);
     QVERIFY(h.start());
     QVERIFY(reach(h, screen));
-    const QString shown =
-        screen == QLatin1String("dropHighlight") ? QStringLiteral("welcome")
-        : screen == QLatin1String("saved") || screen == QLatin1String("pictureView")
-            ? QStringLiteral("match")
-            : screen;
+    // The screen under each passing state.
+    static const QHash<QString, QString> screenOf{
+        {QStringLiteral("dropHighlight"), QStringLiteral("welcome")},
+        {QStringLiteral("saved"), QStringLiteral("match")},
+        {QStringLiteral("pictureView"), QStringLiteral("match")},
+        {QStringLiteral("recordDetails"), QStringLiteral("match")},
+        {QStringLiteral("compareSame"), QStringLiteral("match")},
+        {QStringLiteral("compareDifferent"), QStringLiteral("match")},
+        {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
+        {QStringLiteral("reportSaved"), QStringLiteral("details")}};
+    const QString shown = screenOf.value(screen, screen);
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.") + shown);
     // Pictures decode off the event loop.
     for (const char *name : {"mediaImage", "pictureViewImage"}) {
