@@ -11,6 +11,10 @@ Rectangle {
     objectName: "viewerHomePage"
     color: Theme.background
 
+    // In a short window the welcome screen's strip scrolls with the page, below
+    // its content, so that it never takes room from the main action.
+    readonly property bool stripScrolls: height < 760
+
     function screenComponent(screen) {
         switch (screen) {
         case ViewerHomeState.Welcome: return welcome
@@ -62,7 +66,8 @@ Rectangle {
         anchors.top: toolbar.bottom
         anchors.bottom: footer.top
         contentWidth: width
-        contentHeight: content.item ? content.item.implicitHeight : 0
+        contentHeight: (content.item ? content.item.implicitHeight : 0)
+                       + (scrollingStrip.visible ? scrollingStrip.height : 0)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { objectName: "pageScrollBar" }
@@ -72,6 +77,12 @@ Rectangle {
             objectName: "screenContent"
             width: pageScroll.width
             sourceComponent: page.screenComponent(page.home.screen)
+        }
+        FooterStrip {
+            id: scrollingStrip
+            y: content.item ? content.item.implicitHeight : 0
+            width: pageScroll.width
+            visible: page.home.screen === ViewerHomeState.Welcome && page.stripScrolls
         }
 
         // Keeps the control that has keyboard focus in view.
@@ -109,7 +120,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         FooterStrip {
             width: parent.width
-            visible: page.home.screen === ViewerHomeState.Welcome
+            visible: page.home.screen === ViewerHomeState.Welcome && !page.stripScrolls
         }
         LegalFooter { width: parent.width }
     }

@@ -41,6 +41,7 @@ private slots:
     void changedScreenThenAFailedOpen();
     void notFoundHidesTheErrorAndTogglesItsCard();
     void slowUnlockNoticeAboveTenMillionIterations();
+    void theSmallestWindowShowsTheMainActionWhole();
 };
 
 void TestViewerHomeScreens::welcomeShowsItsTextsAndControls() {
@@ -319,4 +320,25 @@ void TestViewerHomeScreens::slowUnlockNoticeAboveTenMillionIterations() {
 }
 
 QTEST_MAIN(TestViewerHomeScreens)
+// At 720 x 600 the welcome screen's strip scrolls with the page instead of
+// taking room from the main button; in a tall window it stays at the bottom.
+void TestViewerHomeScreens::theSmallestWindowShowsTheMainActionWhole() {
+    for (const QSize size : {QSize(720, 600), QSize(1280, 860)}) {
+        ViewerHarness h(size);
+        QVERIFY(h.start());
+        QQuickItem *scroll = h.item("pageScroll");
+        QQuickItem *button = h.item("checkQuorvaneButton");
+        QVERIFY(scroll && button);
+        QTRY_VERIFY(button->height() > 0);
+        const QRectF inView = button->mapRectToItem(scroll, button->boundingRect());
+        QVERIFY2(inView.top() >= 0 && inView.bottom() <= scroll->height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        QQuickItem *strip = h.item("footerStrip");
+        QVERIFY(strip);
+        const bool scrolls = size.height() < 760;
+        QCOMPARE(strip->parentItem() == scroll->property("contentItem").value<QQuickItem *>(),
+                 scrolls);
+    }
+}
+
 #include "tst_viewer_home_screens.moc"
