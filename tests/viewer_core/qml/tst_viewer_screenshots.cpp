@@ -99,8 +99,13 @@ bool reach(ViewerHarness &h, const QString &screen) {
             return QTest::qWaitFor([&] { return h.item(QStringLiteral("pictureViewImage")); });
         }
         h.answerSave(h.dir.filePath(QStringLiteral("harbour.jpg")));
-        return h.click(QStringLiteral("saveButton")) &&
-               QTest::qWaitFor([&] { return h.home()->canOpenSavedFolder(); });
+        if (!h.click(QStringLiteral("saveButton")) ||
+            !QTest::qWaitFor([&] { return h.item(QStringLiteral("openFolderButton")); }))
+            return false;
+        // The confirmation in view: the page scrolled to its end.
+        QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+        return scroll->setProperty("contentY",
+                                   scroll->property("contentHeight").toReal() - scroll->height());
     }
     if (screen == QLatin1String("notFound"))
         return h.choose(h.writeFile(QStringLiteral("broken.qvnproof"), "not a package"));
