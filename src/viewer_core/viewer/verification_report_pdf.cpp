@@ -2,13 +2,11 @@
 
 #include "app/theme/app_typography.h"
 #include "domain/errors.h"
-#include "domain/export/private_file.h"
 #include "domain/export/save_target.h"
 #include "viewer/display_safe_text.h"
 #include "viewer/record_details.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFont>
 #include <QLocale>
 #include <QPageLayout>
@@ -154,19 +152,10 @@ QByteArray verificationReportPdf(const VerificationReport &report) {
 }
 
 void writeVerificationReportPdf(const VerificationReport &report, const QString &destination) {
+    // Refused before the PDF is laid out, not only after.
     if (const std::optional<QString> problem = saveTargetProblem(destination, report.package))
         throw FileSystemError(destination, *problem);
-    const QByteArray pdf = verificationReportPdf(report);
-    const QString staged = stagingPathBeside(destination);
-    PrivateFile file(staged, PrivateFile::Access::asUmaskAllows);
-    file.write(pdf);
-    file.commit();
-    try {
-        moveIntoPlace(staged, destination, report.package);
-    } catch (...) {
-        QFile::remove(staged);
-        throw;
-    }
+    saveBytes(verificationReportPdf(report), destination, report.package);
 }
 
 } // namespace qvn

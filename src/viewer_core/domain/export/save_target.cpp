@@ -77,4 +77,19 @@ void moveIntoPlace(const QString &staged, const QString &destination, const QStr
     PrivateFile::syncDirectory(QFileInfo(destination).absolutePath());
 }
 
+void saveBytes(const QByteArray &bytes, const QString &destination, const QString &package) {
+    if (const std::optional<QString> problem = saveTargetProblem(destination, package))
+        throw FileSystemError(destination, *problem);
+    const QString staged = stagingPathBeside(destination);
+    PrivateFile file(staged, PrivateFile::Access::asUmaskAllows);
+    file.write(bytes);
+    file.commit();
+    try {
+        moveIntoPlace(staged, destination, package);
+    } catch (...) {
+        QFile::remove(staged);
+        throw;
+    }
+}
+
 } // namespace qvn
