@@ -277,7 +277,7 @@ public:
     QString comparisonFileName() const;
     QString comparisonFileFingerprint() const;
     QString comparisonPackageFingerprint() const;
-    static QString comparisonVerdictText(LooseCopyVerdict verdict);
+    static QString comparisonVerdictText(const LooseCopyComparison &comparison);
     // Asks for any file and compares it with the open package's media.
     Q_INVOKABLE void compareFile();
     // Compares the file at `path` with the open package's media.

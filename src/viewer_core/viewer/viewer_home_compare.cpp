@@ -53,23 +53,31 @@ const ViewerHomeState::ComparisonOutcome *ViewerHomeState::_shownComparison() co
     return &*m_lastComparison;
 }
 
-QString ViewerHomeState::comparisonVerdictText(LooseCopyVerdict verdict) {
-    switch (verdict) {
+QString ViewerHomeState::comparisonVerdictText(const LooseCopyComparison &comparison) {
+    switch (comparison.verdict) {
     case LooseCopyVerdict::sameBytes:
         return tr("This file is the sealed media, byte for byte.");
     case LooseCopyVerdict::differentBytes:
         return tr("This file is not the sealed media: its fingerprint differs.");
     case LooseCopyVerdict::recordDisagrees:
-        return tr("The package's record names other media than the package holds.");
+        break;
     }
-    return {};
+    // The package and its record name different media: say which, if either, the file is.
+    if (comparison.matchesPackage)
+        return tr("This file is the media the package holds, byte for byte, but the package's "
+                  "record names other media.");
+    if (comparison.matchesRecord)
+        return tr("This file is the media the package's record names, but not the media the "
+                  "package holds.");
+    return tr("This file is neither the media the package holds nor the media its record "
+              "names.");
 }
 
 QString ViewerHomeState::comparisonText() const {
     const ComparisonOutcome *shown = _shownComparison();
     if (!shown)
         return {};
-    return shown->result ? comparisonVerdictText(shown->result->verdict)
+    return shown->result ? comparisonVerdictText(*shown->result)
                          : displaySafeText(shown->failure, true);
 }
 

@@ -260,9 +260,17 @@ void TestViewerHomeRecord::comparesAChosenFile_data() {
         << "This file is not the sealed media: its fingerprint differs.";
     QTest::newRow("empty file") << "empty"
                                 << "This file is not the sealed media: its fingerprint differs.";
-    QTest::newRow("record names other media")
+    QTest::newRow("record names other media, file is the package's")
         << "other"
-        << "The package's record names other media than the package holds.";
+        << "This file is the media the package holds, byte for byte, but the package's record "
+           "names other media.";
+    QTest::newRow("record names other media, file is the record's")
+        << "other-recorded"
+        << "This file is the media the package's record names, but not the media the package "
+           "holds.";
+    QTest::newRow("record names other media, file is neither")
+        << "other-changed"
+        << "This file is neither the media the package holds nor the media its record names.";
 }
 
 void TestViewerHomeRecord::comparesAChosenFile() {
@@ -270,10 +278,13 @@ void TestViewerHomeRecord::comparesAChosenFile() {
     QFETCH(QString, answer);
     ViewerHarness h;
     QVERIFY(h.start());
-    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"), true, kind == u"other"_qs);
+    const Package p =
+        pngPackage(h, QStringLiteral("a.qvnproof"), true, kind.startsWith(u"other"_qs));
     QVERIFY(h.choose(p.path));
     QByteArray bytes = kind == u"empty"_qs ? QByteArray() : p.media;
-    if (kind == u"changed"_qs)
+    if (kind == u"other-recorded"_qs)
+        bytes = otherRecordedMedia();
+    if (kind.endsWith(u"changed"_qs))
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
     const QString loose = h.writeFile(QStringLiteral("loose.png"), bytes);
     h.answerPickFile(loose);

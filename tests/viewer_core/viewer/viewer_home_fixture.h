@@ -30,6 +30,11 @@ struct Package {
 
 // A version-1 package of a small PNG; with a signed record unless `signedRecord`
 // is false, and with a record naming another fingerprint when `otherFingerprint`.
+// The bytes a package made with `otherFingerprint` names in its record.
+inline QByteArray otherRecordedMedia() {
+    return QByteArrayLiteral("another file");
+}
+
 inline Package pngPackage(ViewerHarness &h, const QString &name, bool signedRecord = true,
                           bool otherFingerprint = false) {
     const QByteArray media = pictureBytes(64, 48);
@@ -38,7 +43,7 @@ inline Package pngPackage(ViewerHarness &h, const QString &name, bool signedReco
     options.title = QStringLiteral("Harbour at dawn");
     options.description = QStringLiteral("Low tide, first light.");
     if (signedRecord) {
-        const QString recorded = otherFingerprint ? sha256Hex("another file") : sha256Hex(media);
+        const QString recorded = otherFingerprint ? sha256Hex(otherRecordedMedia()) : sha256Hex(media);
         options.proof = signedProofRecord(recorded, media.size(), options.mime);
     }
     return {h.writeFile(name, sealV1(media, options).bytes), media};
