@@ -171,18 +171,21 @@ QCoro::Task<> ViewerHomeState::_compareWith(QString path) {
 QCoro::Task<> ViewerHomeState::_openDropped(QStringList files) {
     QPointer<ViewerHomeState> self(this);
     ViewerSession *session = m_session;
-    if (canCompare()) {
-        auto choose = [files] { return PackageChoice::among(files); };
-        const PackageChoice choice = co_await runOnWorker(std::move(choose));
-        if (!self)
-            co_return;
-        if (!choice.package && canCompare()) {
-            _setNotice(QString());
-            co_await _compareWith(files.constFirst());
-            co_return;
-        }
+    if (!canCompare()) {
+        co_await session->openFirstPackage(std::move(files));
+        co_return;
     }
-    co_await session->openFirstPackage(files);
+    auto choose = [files] { return PackageChoice::among(files); };
+    PackageChoice choice = co_await runOnWorker(std::move(choose));
+    // An open or unlock started meanwhile was asked for later: it wins.
+    if (!self || busy())
+        co_return;
+    if (!choice.package && canCompare()) {
+        _setNotice(QString());
+        co_await _compareWith(files.constFirst());
+        co_return;
+    }
+    co_await session->openChosenPackage(std::move(choice));
 }
 
 } // namespace qvn

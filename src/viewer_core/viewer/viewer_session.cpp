@@ -268,6 +268,10 @@ QCoro::Task<> ViewerSession::openFirstPackage(QStringList files) {
     // An open or unlock started meanwhile was asked for later: it wins.
     if (!self || !m_impl->isCurrent(before))
         co_return;
+    co_await openChosenPackage(std::move(choice));
+}
+
+QCoro::Task<> ViewerSession::openChosenPackage(PackageChoice choice) {
     m_lastChoice = std::move(choice);
     emit filesChosen();
     if (m_lastChoice->package)

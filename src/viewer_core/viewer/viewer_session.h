@@ -78,6 +78,8 @@ public:
     // announced by `filesChosen` before the open starts; with no package among
     // them nothing else changes. Dropped when another operation starts first.
     QCoro::Task<> openFirstPackage(QStringList files);
+    // The same for a choice the caller has already worked out.
+    QCoro::Task<> openChosenPackage(PackageChoice choice);
     const std::optional<PackageChoice> &lastChoice() const { return m_lastChoice; }
     // Does nothing when no package is open. Failures as for openPackage; the
     // package stays open. The verified media's file (if any) belongs to the
