@@ -103,6 +103,30 @@ private slots:
         QCOMPARE(outcome.path(), std::optional<QString>(m_dir.filePath("B.QVNPROOF")));
     }
 
+    // The file to compare with a package may be of any kind and name.
+    void compareShowsEveryFileAndAnswersTheChosenOne() {
+        QVERIFY(QDir(m_dir.path()).mkdir("loose"));
+        const QDir folder(m_dir.filePath("loose"));
+        for (const char *name : {"a.qvnproof", "photo.JPG", "no-extension"})
+            touch(folder.filePath(name));
+        QtFileDialogs dialogs(false, settingsFile());
+        Outcome outcome;
+        dialogs.pickFile(outcome.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(!outcome.done());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose a file to compare"));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(dialog->nameFilters(), QStringList{QtFileDialogs::allFilesFilter()});
+        dialog->setDirectory(folder.path());
+        QTRY_COMPARE(shownNames(dialog), (QStringList{"a.qvnproof", "no-extension", "photo.JPG"}));
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText("no-extension");
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(outcome.done());
+        QCOMPARE(outcome.path(), std::optional<QString>(folder.filePath("no-extension")));
+    }
+
     void cancellingAnswersNone() {
         QtFileDialogs dialogs(false, settingsFile());
         Outcome pick;
@@ -143,7 +167,6 @@ private slots:
     }
 
     void saveStartsWithTheSuggestedNameAndMayMakeFolders() {
-        QDir::setCurrent(m_dir.path());
         QtFileDialogs dialogs(false, settingsFile());
         Outcome outcome;
         dialogs.chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), outcome.completion());
@@ -153,10 +176,12 @@ private slots:
         QVERIFY(!dialog->testOption(QFileDialog::ReadOnly)); // "New Folder" is offered
         QCOMPARE(dialog->findChild<QLineEdit *>("fileNameEdit")->text(),
                  QStringLiteral("harbour_at_dawn.jpg"));
-        QCOMPARE(dialog->selectedFiles(), QStringList{m_dir.filePath("harbour_at_dawn.jpg")});
+        // In the folder the dialog shows (Qt's last visited one when none was kept).
+        const QString suggested = dialog->directory().filePath("harbour_at_dawn.jpg");
+        QCOMPARE(dialog->selectedFiles(), QStringList{suggested});
         QMetaObject::invokeMethod(dialog, "accept"); // as the Open or Save button does
         QTRY_VERIFY(outcome.done());
-        QCOMPARE(outcome.path(), std::optional<QString>(m_dir.filePath("harbour_at_dawn.jpg")));
+        QCOMPARE(outcome.path(), std::optional<QString>(suggested));
     }
 
     // The folder of the last chosen file is where the next dialog starts,
