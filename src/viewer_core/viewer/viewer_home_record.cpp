@@ -193,7 +193,8 @@ QString ViewerHomeState::aboutTitle() {
 }
 
 QString ViewerHomeState::licencesText() {
-    return tr("Built with Qt 6 under the GNU LGPL v3. The Inter and Space Mono typefaces are "
+    return tr("Built with Qt 6 and libheif (GNU LGPL v3), OpenSSL 3 (Apache License 2.0), "
+              "libsecp256k1 and QCoro (MIT License). The Inter and Space Mono typefaces are "
               "used under the SIL Open Font License 1.1.");
 }
 
