@@ -1,9 +1,10 @@
-// Throughput, memory and latency figures of the unlock path, each against its
-// target. Builds its own packages; QVN_BENCH_MIB sets the media size of the
-// large ones (default 1024), QVN_BENCH_RUNS the runs per figure (default 3),
-// QVN_BENCH_ONLY a comma-separated choice of sections (age, v2, v1, small,
-// inspect, kdf, signature; default all) and QVN_BENCH_JSON where the figures
-// go. The age section takes at least 9 runs: whole processes vary more.
+// Throughput, memory and latency figures of the unlock path and of comparing a
+// loose copy, each against its target. Builds its own packages; QVN_BENCH_MIB
+// sets the media size of the large ones (default 1024), QVN_BENCH_RUNS the
+// runs per figure (default 3), QVN_BENCH_ONLY a comma-separated choice of
+// sections (age, v2, v1, small, inspect, kdf, signature, compare; default all)
+// and QVN_BENCH_JSON where the figures go. The age section takes at least 9
+// runs and the compare section 5: whole processes vary more.
 // QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
 // unlock or loop, for a profiler.
 
@@ -13,6 +14,7 @@
 #include "peak_memory.h"
 #include "stopwatch.h"
 #include "versus_age.h"
+#include "versus_sha256sum.h"
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "core/crypto/pbkdf2.h"
@@ -40,7 +42,7 @@ struct Settings {
     qint64 mediaBytes = 1024 * 1048576LL;
     int runs = 3;
     QStringList
-        only; // QVN_BENCH_ONLY: the sections to run (age, v2, v1, small, inspect, kdf, signature)
+        only; // QVN_BENCH_ONLY: the sections to run (see above)
 
     bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
 };
@@ -327,6 +329,8 @@ int main(int argc, char **argv) {
         benchKeyDerivation(report);
     if (settings.wants(QStringLiteral("signature")))
         benchSignatureCheck(report, packages);
+    if (settings.wants(QStringLiteral("compare")))
+        benchVersusSha256sum(report, packages, directory.path(), std::max(settings.runs, 5));
 
     const QString json = jsonPath();
     if (!report.writeJson(json, settings.mediaBytes, settings.runs))
