@@ -139,7 +139,7 @@ void TestViewerScreenshots::render_data() {
         for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
             add(screen, size);
     }
-    for (const char *screen : {"welcome", "unlock", "match"})
+    for (const char *screen : {"welcome", "unlock", "match", "recordDetails", "compareSame"})
         add(screen, QSize(720, 600));
     for (const char *state :
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
