@@ -41,8 +41,7 @@ constexpr double mib = 1048576.0;
 struct Settings {
     qint64 mediaBytes = 1024 * 1048576LL;
     int runs = 3;
-    QStringList
-        only; // QVN_BENCH_ONLY: the sections to run (see above)
+    QStringList only; // QVN_BENCH_ONLY: the sections to run (see above)
 
     bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
 };

@@ -1,11 +1,11 @@
 #include "bench_packages.h"
 
+#include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_file_sealer.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <cstdio>
@@ -26,8 +26,7 @@ void writeOrDie(const QString &path, const QByteArray &bytes) {
 }
 
 QJsonObject signedRecordFor(const QByteArray &media, const QString &mime) {
-    const QString sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
+    const QString sha256 = test::sha256Hex(media);
     return test::signedProofRecord(sha256, media.size(), mime);
 }
 

@@ -4,7 +4,6 @@
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
 
-#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,10 +19,6 @@ const QString imageFingerprint =
 
 QString goldenPackage(const QString &name) {
     return goldenDir() + QLatin1Char('/') + name;
-}
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 CliRun compare(const QString &package, const QString &file, bool json = true) {

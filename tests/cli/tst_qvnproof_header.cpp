@@ -6,17 +6,12 @@
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn::test;
 
 namespace {
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QString v1Package(const QTemporaryDir &dir, const QByteArray &media) {
     V1SealOptions options;

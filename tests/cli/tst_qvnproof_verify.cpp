@@ -7,7 +7,6 @@
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -52,9 +51,7 @@ QByteArray goldenPassword() {
 // A version-1 package with a signed record, written into `dir`.
 QString sealedV1Package(const QTemporaryDir &dir, const QByteArray &media) {
     V1SealOptions options;
-    options.proof = signedProofRecord(
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-        media.size(), options.mime);
+    options.proof = signedProofRecord(sha256Hex(media), media.size(), options.mime);
     return writeFile(dir, QStringLiteral("sealed.qvnproof"), sealV1(media, options).bytes);
 }
 
@@ -63,8 +60,7 @@ QString sealedV1Package(const QTemporaryDir &dir, const QByteArray &media) {
 QString zoneLessCaptureTimePackage(const QTemporaryDir &dir, const QByteArray &media) {
     V1SealOptions options;
     SignedRecordFields fields;
-    fields.mediaSha256 =
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
+    fields.mediaSha256 = sha256Hex(media);
     fields.mediaLength = media.size();
     fields.mime = options.mime;
     fields.capturedAt = QStringLiteral("2024-03-05T07:08:09Z");
@@ -297,9 +293,7 @@ void TestQvnproofVerify::saveWritesTheVerifiedMedia() {
     const QJsonObject saved = run.json().value(QStringLiteral("media")).toObject();
     QCOMPARE(saved.value(QStringLiteral("savedTo")).toString(), destination);
     QCOMPARE(saved.value(QStringLiteral("length")).toInteger(), media.size());
-    QCOMPARE(
-        saved.value(QStringLiteral("sha256")).toString(),
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(saved.value(QStringLiteral("sha256")).toString(), sha256Hex(media));
     QCOMPARE(saved.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour at dawn"));
     QVERIFY(saved.value(QStringLiteral("gpsLatitude")).isNull());
 }

@@ -4,13 +4,13 @@
 // support's writers and the test owner key, so none of them proves anything.
 #include "mjpeg_avi.h"
 
+#include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,10 +25,6 @@ namespace {
 
 const QString password = QStringLiteral("quorvane sample");
 constexpr qint64 iterations = 200000;
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QByteArray jpeg(const QImage &image, int quality) {
     QByteArray bytes;

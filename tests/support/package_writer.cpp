@@ -30,9 +30,12 @@ QByteArray containerBytes(quint16 version, const QJsonObject &meta, const QByteA
     return containerBytes(version, QJsonDocument(meta).toJson(QJsonDocument::Compact), body);
 }
 
+QString sha256Hex(QByteArrayView bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 QString sampleFingerprint() {
-    return QString::fromLatin1(
-        QCryptographicHash::hash("sample media", QCryptographicHash::Sha256).toHex());
+    return sha256Hex("sample media");
 }
 
 SampleManifest &SampleManifest::withSha256(const QString &value) {

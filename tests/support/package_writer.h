@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -23,6 +24,8 @@ QByteArray containerBytes(quint16 version, const QJsonObject &meta, const QByteA
 // meta length, for cases where the header lies about what follows.
 QByteArray headerBytes(const QByteArray &magic, quint16 version, quint32 declaredMetaLength);
 
+// SHA-256 of `bytes` as 64 lower-case hexadecimal digits, as packages write it.
+QString sha256Hex(QByteArrayView bytes);
 // A fingerprint of 64 lower-case hexadecimal digits (SHA-256 of "sample media").
 QString sampleFingerprint();
 

@@ -3,7 +3,6 @@
 #include "support/aes_gcm_sealer.h"
 #include "support/package_writer.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -72,10 +71,7 @@ SealedV1 sealV1(const QByteArray &media, const V1SealOptions &options) {
         const qsizetype index = *options.flipBodyByte;
         sealed.body[index] = char(sealed.body.at(index) ^ 0x01);
     }
-    sealed.meta = v1Meta(
-        media.size(),
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-        options);
+    sealed.meta = v1Meta(media.size(), test::sha256Hex(media), options);
     sealed.bytes = containerBytes(1, sealed.meta, sealed.body);
     return sealed;
 }

@@ -1,6 +1,7 @@
 // The media panel's player over real files: a short Motion-JPEG clip and a WAV
 // tone made in code, played by Qt Multimedia.
 #include "support/media_fixtures.h"
+#include "support/package_writer.h"
 #include "support/posted_events.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
@@ -11,7 +12,6 @@
 #include "viewer/viewer_session.h"
 
 #include <QAudioOutput>
-#include <QCryptographicHash>
 #include <QMediaPlayer>
 #include <QQuickItem>
 #include <QtTest>
@@ -24,10 +24,6 @@ using namespace qvn::test;
 namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 bool openVerified(ViewerHarness &h, const QString &name, const QByteArray &media,
                   const QString &mime) {

@@ -6,6 +6,7 @@
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
 #include "support/media_fixtures.h"
+#include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/viewer_harness.h"
@@ -13,7 +14,6 @@
 #include "viewer/viewer_home.h"
 #include "viewer/viewer_session.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -28,10 +28,6 @@ using namespace qvn::test;
 namespace {
 
 const QString password = QStringLiteral("correct horse battery staple");
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool otherFingerprint) {
     const QByteArray media = pictureBytes(960, 540, "JPEG");

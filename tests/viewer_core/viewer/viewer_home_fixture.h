@@ -4,6 +4,7 @@
 // version-1 package of a PNG, written into the harness's folder.
 
 #include "support/media_fixtures.h"
+#include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/viewer_harness.h"
@@ -11,17 +12,12 @@
 #include "viewer/viewer_home.h"
 #include "viewer/viewer_session.h"
 
-#include <QCryptographicHash>
 #include <QQuickItem>
 #include <QString>
 
 namespace qvn::test {
 
 inline const QString password = QStringLiteral("correct horse battery staple");
-
-inline QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 struct Package {
     QString path;
@@ -43,7 +39,8 @@ inline Package pngPackage(ViewerHarness &h, const QString &name, bool signedReco
     options.title = QStringLiteral("Harbour at dawn");
     options.description = QStringLiteral("Low tide, first light.");
     if (signedRecord) {
-        const QString recorded = otherFingerprint ? sha256Hex(otherRecordedMedia()) : sha256Hex(media);
+        const QString recorded =
+            otherFingerprint ? sha256Hex(otherRecordedMedia()) : sha256Hex(media);
         options.proof = signedProofRecord(recorded, media.size(), options.mime);
     }
     return {h.writeFile(name, sealV1(media, options).bytes), media};

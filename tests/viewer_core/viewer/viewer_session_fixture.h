@@ -10,7 +10,6 @@
 #include "support/v1_package_sealer.h"
 #include "viewer/viewer_session.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -34,10 +33,6 @@ inline char *toString(const ProofCheckResult &line) {
 namespace qvn::test {
 
 inline const QString password = QStringLiteral("correct horse battery staple");
-
-inline QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 inline QByteArray harbourMedia() {
     return QByteArrayLiteral("\xff\xd8\xff\xe0 harbour at dawn, low tide, first light \xff\xd9");

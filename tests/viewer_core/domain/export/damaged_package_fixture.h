@@ -10,7 +10,6 @@
 #include "support/v1_package_sealer.h"
 #include "support/v2_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -29,8 +28,7 @@ inline QByteArray mediaOf(qsizetype length) {
 }
 
 inline QJsonObject recordFor(const QByteArray &media, const QString &mime) {
-    const QString sha =
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex());
+    const QString sha = test::sha256Hex(media);
     return test::signedProofRecord(sha, media.size(), mime);
 }
 

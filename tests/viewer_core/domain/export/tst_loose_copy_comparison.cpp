@@ -6,7 +6,6 @@
 #include "support/unlock_outcome.h"
 #include "support/v1_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,10 +17,6 @@ using namespace qvn;
 using namespace qvn::test;
 
 namespace {
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // A package sealing `media` with a signed record over it.
 ProofPackagePreview sealedPreview(const QByteArray &media) {

@@ -1,6 +1,7 @@
 #include "domain/export/media_pipeline.h"
 
-#include <QCryptographicHash>
+#include "support/package_writer.h"
+
 #include <QtTest>
 
 #include <chrono>
@@ -9,12 +10,9 @@
 #include <thread>
 
 using namespace qvn;
+using qvn::test::sha256Hex;
 
 namespace {
-
-QString sha256Hex(const QByteArray &bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // Fills the next buffer with `bytes` behind `from` bytes of padding and pushes them.
 void pushBytes(MediaPipeline &pipeline, const QByteArray &bytes, qsizetype from = 0) {

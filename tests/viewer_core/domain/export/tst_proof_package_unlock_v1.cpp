@@ -348,9 +348,7 @@ void TestProofPackageUnlockV1::golden() {
     QCOMPARE(verified->downloadName, downloadName);
     QCOMPARE(test::fileModeOf(output), 0600);
     const QByteArray media = test::readFileOrDie(output);
-    QCOMPARE(
-        QString::fromLatin1(QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-        preview.fingerprint);
+    QCOMPARE(test::sha256Hex(media), preview.fingerprint);
     QCOMPARE(media.size(), preview.length);
 }
 

@@ -7,7 +7,6 @@
 #include "support/unlock_outcome.h"
 #include "support/v2_package_sealer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -264,9 +263,7 @@ private slots:
         QCOMPARE(test::fileModeOf(output), 0600);
         const QByteArray media = test::readFileOrDie(output);
         QCOMPARE(media.size(), preview.length);
-        QCOMPARE(QString::fromLatin1(
-                     QCryptographicHash::hash(media, QCryptographicHash::Sha256).toHex()),
-                 preview.fingerprint);
+        QCOMPARE(test::sha256Hex(media), preview.fingerprint);
         // The same package read from its bytes gives the same media.
         const ProofPackagePreview fromBytes =
             ProofPackageRestorer::inspect(test::readFileOrDie(preview.sourcePath.value()));
