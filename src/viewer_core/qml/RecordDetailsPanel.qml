@@ -37,6 +37,7 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.withAlpha("black", 0.55) }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         contentHeight: body.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
@@ -45,7 +46,7 @@ Popup {
 
         Column {
             id: body
-            width: parent.width
+            width: flick.width - 16 // room for the scroll bar beside the Copy buttons
             spacing: 0
             StyledText {
                 objectName: "recordDetailsTitle"
