@@ -13,6 +13,22 @@ Column {
     visible: home.comparing || home.hasComparison
     spacing: 8
 
+    // A comparison that starts or ends below the fold is scrolled into view.
+    readonly property bool running: home.comparing
+    readonly property string answer: home.comparisonText
+    onRunningChanged: Qt.callLater(root.reveal)
+    onAnswerChanged: Qt.callLater(root.reveal)
+    function reveal() {
+        if (!visible)
+            return
+        for (let p = parent; p; p = p.parent) {
+            if (p.objectName === "pageScroll") {
+                p.reveal(root)
+                return
+            }
+        }
+    }
+
     Row {
         spacing: 12
         visible: root.home.comparing

@@ -3,21 +3,33 @@ import QtQuick.Controls
 import Quorvane.Viewer
 
 // The bar at the top: shield, title, the record details and comparison of
-// an open package, the two buttons that open the chooser, and About.
+// an open package, the two buttons that open the chooser, and About; in a
+// narrow window all but the chooser sit in a "More" menu.
 Rectangle {
     id: root
     required property ViewerHomeState home
+
+    // In a narrow window the package's actions and About move into a menu,
+    // so that no button covers the title.
+    readonly property real fullActionsWidth: (home.canShowRecordDetails
+            ? recordButton.implicitWidth + compareButton.implicitWidth + 2 * actions.spacing : 0)
+        + checkButton.implicitWidth + chooseButton.implicitWidth + aboutButton.implicitWidth
+        + 2 * actions.spacing
+    readonly property real titleWidth: shield.width + title.implicitWidth + titleRow.spacing
+    readonly property bool compact: width < 20 + titleWidth + 160 + fullActionsWidth + 20
 
     objectName: "toolbar"
     implicitHeight: 52
     color: "#0E1116"
 
     Row {
+        id: titleRow
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         Image {
+            id: shield
             objectName: "shieldLogo"
             source: "qrc:/qvn/images/quorvanefile/viewer_shield.png"
             height: 18
@@ -29,6 +41,7 @@ Rectangle {
             Accessible.ignored: true
         }
         StyledText {
+            id: title
             objectName: "toolbarTitle"
             text: qsTr("QuorvaneFile Viewer")
             textStyle: Theme.bodyMd(Theme.neutralColor)
@@ -39,31 +52,37 @@ Rectangle {
             Accessible.role: Accessible.Heading
         }
         StyledText {
+            // What is left between the title and the buttons, elided in the middle.
+            readonly property real room: actions.x - 16 - titleRow.x - x
             objectName: "packageName"
-            visible: text !== ""
+            visible: text !== "" && room >= 48
             text: root.home.packageName
             textStyle: Theme.mono(12)
             elide: Text.ElideMiddle
-            width: Math.min(implicitWidth, root.width * 0.35)
+            width: Math.max(0, Math.min(implicitWidth, room, root.width * 0.35))
             wrapMode: Text.NoWrap
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: qsTr("Open package ") + text
         }
     }
     Row {
+        id: actions
+        objectName: "toolbarActions"
         anchors.right: parent.right
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         ToolButton {
+            id: recordButton
             objectName: "recordDetailsButton"
-            visible: root.home.canShowRecordDetails
+            visible: !root.compact && root.home.canShowRecordDetails
             text: qsTr("Record details")
             onClicked: root.home.showRecordDetails()
         }
         ToolButton {
+            id: compareButton
             objectName: "compareFileButton"
-            visible: root.home.canShowRecordDetails
+            visible: !root.compact && root.home.canShowRecordDetails
             enabled: root.home.canCompare
             text: qsTr("Compare a file…")
             onClicked: root.home.compareFile()
@@ -72,7 +91,9 @@ Rectangle {
             ToolTip.delay: 600
         }
         ToolButton {
+            id: checkButton
             objectName: "toolCheckQuorvane"
+            visible: !root.compact
             text: qsTr("Check a Quorvane")
             enabled: !root.home.busy
             onClicked: root.home.choosePackage()
@@ -81,6 +102,7 @@ Rectangle {
             ToolTip.delay: 600
         }
         ToolButton {
+            id: chooseButton
             objectName: "toolChoosePackage"
             text: qsTr("Choose .qvnproof…")
             enabled: !root.home.busy
@@ -90,13 +112,91 @@ Rectangle {
             ToolTip.delay: 600
         }
         ToolButton {
+            id: aboutButton
             objectName: "aboutButton"
+            visible: !root.compact
             text: qsTr("About")
             onClicked: root.home.showAbout()
             ToolTip.text: qsTr("About this viewer (F1)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
         }
+        ToolButton {
+            id: moreButton
+            objectName: "toolMoreButton"
+            visible: root.compact
+            text: qsTr("More")
+            Accessible.name: qsTr("More actions")
+            Accessible.role: Accessible.ButtonMenu
+            onClicked: moreMenu.open()
+
+            Menu {
+                id: moreMenu
+                objectName: "toolMoreMenu"
+                y: moreButton.height + 6
+                x: moreButton.width - width
+                padding: 6
+                background: Rectangle {
+                    implicitWidth: 240
+                    radius: 8
+                    color: "#0E1116"
+                    border.width: 1
+                    border.color: Theme.withAlpha("white", 0.16)
+                }
+                ToolMenuItem {
+                    objectName: "menuRecordDetails"
+                    text: qsTr("Record details")
+                    enabled: root.home.canShowRecordDetails
+                    onTriggered: root.home.showRecordDetails()
+                }
+                ToolMenuItem {
+                    objectName: "menuCompareFile"
+                    text: qsTr("Compare a file…")
+                    enabled: root.home.canCompare
+                    onTriggered: root.home.compareFile()
+                }
+                ToolMenuItem {
+                    objectName: "menuAbout"
+                    text: qsTr("About")
+                    shortcutText: "F1"
+                    onTriggered: root.home.showAbout()
+                }
+            }
+        }
     }
     Hairline { anchors.bottom: parent.bottom }
+
+    component ToolMenuItem: MenuItem {
+        id: item
+        property string shortcutText
+        leftPadding: 12
+        rightPadding: 12
+        contentItem: Item {
+            implicitHeight: label.implicitHeight
+            implicitWidth: label.implicitWidth + hint.implicitWidth + 24
+            StyledText {
+                id: label
+                text: item.text
+                textStyle: Theme.bodySm()
+                color: item.enabled ? "white" : Theme.withAlpha("white", 0.38)
+                wrapMode: Text.NoWrap
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+            }
+            StyledText {
+                id: hint
+                text: item.shortcutText
+                textStyle: Theme.monoSm()
+                wrapMode: Text.NoWrap
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: true
+            }
+        }
+        background: Rectangle {
+            implicitHeight: 36
+            radius: 6
+            color: item.highlighted ? Theme.withAlpha("white", 0.08) : "transparent"
+        }
+    }
 }

@@ -59,7 +59,13 @@ bool compareCopy(ViewerHarness &h, bool same) {
         copy[copy.size() / 2] = char(copy[copy.size() / 2] ^ 1);
     h.home()->compareWith(
         h.writeFile(same ? QStringLiteral("copy.jpg") : QStringLiteral("edited.jpg"), copy));
-    return QTest::qWaitFor([&] { return h.home()->hasComparison(); });
+    // The answer is in view once the page has scrolled to it.
+    return QTest::qWaitFor([&] {
+        QQuickItem *answer = h.item(QStringLiteral("comparisonText"));
+        QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+        return answer && scroll &&
+               answer->mapRectToItem(scroll, answer->boundingRect()).bottom() <= scroll->height();
+    });
 }
 
 // Brings the harness to the named state: a screen, or one of the states
@@ -74,6 +80,11 @@ bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
         return reach(h, QStringLiteral("match")) &&
                compareCopy(h, screen == QLatin1String("compareSame"));
+    if (screen == QLatin1String("moreMenu")) {
+        if (!reach(h, QStringLiteral("match")) || !h.click(QStringLiteral("toolMoreButton")))
+            return false;
+        return QTest::qWaitFor([&] { return h.item(QStringLiteral("menuAbout")); });
+    }
     if (screen == QLatin1String("compareRecordDisagrees"))
         return reach(h, QStringLiteral("changed")) && compareCopy(h, true);
     if (screen == QLatin1String("reportSaved")) {
@@ -135,7 +146,8 @@ void TestViewerScreenshots::render_data() {
         for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
             add(screen, size);
     }
-    for (const char *screen : {"welcome", "unlock", "match", "recordDetails", "compareSame"})
+    for (const char *screen :
+         {"welcome", "unlock", "match", "recordDetails", "compareSame", "moreMenu"})
         add(screen, QSize(720, 600));
     for (const char *state :
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
@@ -155,6 +167,7 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("saved"), QStringLiteral("match")},
         {QStringLiteral("pictureView"), QStringLiteral("match")},
         {QStringLiteral("recordDetails"), QStringLiteral("match")},
+        {QStringLiteral("moreMenu"), QStringLiteral("match")},
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},

@@ -32,6 +32,7 @@ private slots:
     void comparesAChosenFile_data();
     void comparesAChosenFile();
     void aDroppedFileIsComparedWhileAPackageIsOpen();
+    void aNarrowWindowMovesActionsIntoAMenu();
     void aboutNamesTheVersion();
 };
 
@@ -314,6 +315,39 @@ void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
     QVERIFY(dropOnto(h, other.path));
     QTRY_COMPARE(h.home()->packageName(), QStringLiteral("b.qvnproof"));
     QVERIFY(!h.home()->hasComparison());
+}
+
+// At the smallest size nothing covers the title: the package's actions and
+// About move into "More"; the comparison's answer is scrolled into view.
+void TestViewerHomeRecord::aNarrowWindowMovesActionsIntoAMenu() {
+    ViewerHarness h(QSize(720, 600));
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QVERIFY(h.unlockWith(password));
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(item->boundingRect());
+    };
+    QQuickItem *title = h.item(QStringLiteral("toolbarTitle"));
+    QQuickItem *actions = h.item(QStringLiteral("toolbarActions"));
+    QVERIFY(title && actions);
+    QTRY_VERIFY(sceneRect(title).right() < sceneRect(actions).left());
+    QVERIFY(!h.item(QStringLiteral("compareFileButton")));
+
+    h.answerPickFile(h.writeFile(QStringLiteral("copy.png"), p.media));
+    QVERIFY(h.click(QStringLiteral("toolMoreButton")));
+    QTRY_VERIFY(h.item(QStringLiteral("menuCompareFile")));
+    QVERIFY(h.click(QStringLiteral("menuCompareFile")));
+    QTRY_COMPARE(h.text("comparisonText"),
+                 QStringLiteral("This file is the sealed media, byte for byte."));
+    QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+    QQuickItem *answer = h.item(QStringLiteral("comparisonText"));
+    QTRY_VERIFY(sceneRect(answer).bottom() <= sceneRect(scroll).bottom() &&
+                sceneRect(answer).top() >= sceneRect(scroll).top());
+
+    h.window()->resize(1280, 860);
+    QTRY_VERIFY(h.item(QStringLiteral("compareFileButton")));
+    QVERIFY(!h.item(QStringLiteral("toolMoreButton")));
 }
 
 void TestViewerHomeRecord::aboutNamesTheVersion() {
