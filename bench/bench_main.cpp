@@ -14,7 +14,7 @@
 #include "peak_memory.h"
 #include "stopwatch.h"
 #include "versus_age.h"
-#include "versus_sha256sum.h"
+#include "versus_hashers.h"
 
 #include "core/crypto/archive_encryption_handler.h"
 #include "core/crypto/pbkdf2.h"
@@ -329,7 +329,7 @@ int main(int argc, char **argv) {
     if (settings.wants(QStringLiteral("signature")))
         benchSignatureCheck(report, packages);
     if (settings.wants(QStringLiteral("compare")))
-        benchVersusSha256sum(report, packages, directory.path(), std::max(settings.runs, 5));
+        benchVersusHashers(report, packages, directory.path(), std::max(settings.runs, 5));
 
     const QString json = jsonPath();
     if (!report.writeJson(json, settings.mediaBytes, settings.runs))
