@@ -164,8 +164,8 @@ void TestProofPackageUnlockV1::saltAlphabets() {
 
 void TestProofPackageUnlockV1::verifiedFile() {
     V1SealOptions options;
-    options.gpsLatitude = QStringLiteral(" 48.858370 ");
-    options.gpsLongitude = QStringLiteral("2.294481");
+    options.gpsLatitude.emplace(QStringLiteral(" 48.858370 "));
+    options.gpsLongitude.emplace(QStringLiteral("2.294481"));
     options.proof = test::sampleProofRecord();
     const SealedV1 sealed = test::sealV1(sampleMedia(), options);
     QTemporaryDir dir;
@@ -227,8 +227,8 @@ void TestProofPackageUnlockV1::emptyMedia() {
 
 void TestProofPackageUnlockV1::inMemoryFromBytes() {
     V1SealOptions options;
-    options.gpsLatitude = QStringLiteral("-90.000000");
-    options.gpsLongitude = QStringLiteral("180.000000");
+    options.gpsLatitude.emplace(QStringLiteral("-90.000000"));
+    options.gpsLongitude.emplace(QStringLiteral("180.000000"));
     const QByteArray media(300000, 'm');
     const SealedV1 sealed = test::sealV1(media, options);
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(sealed.bytes);
