@@ -1,10 +1,15 @@
 #include "process_run.h"
 
+#include "stopwatch.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
@@ -64,6 +69,24 @@ ProcessRun runProcess(const QString &program, const QStringList &arguments,
     const QList<QByteArray> lines = peakFile.readAll().trimmed().split('\n');
     run.peakBytes = lines.constLast().trimmed().toLongLong() * 1024;
     return run;
+}
+
+void ProcessSamples::add(const ProcessRun &run) {
+    wall.push_back(run.wall);
+    peak = std::max(peak, run.peakBytes);
+}
+
+QString ProcessSamples::spread() const {
+    const auto [low, high] = std::minmax_element(wall.begin(), wall.end());
+    return QStringLiteral("%1 s (%2–%3)")
+        .arg(median(wall), 0, 'f', 3)
+        .arg(*low, 0, 'f', 3)
+        .arg(*high, 0, 'f', 3);
+}
+
+void die(const QString &what) {
+    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+    std::exit(2);
 }
 
 } // namespace qvn::bench

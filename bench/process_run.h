@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace qvn::bench {
 
 // One run of another program: wall seconds and its peak resident memory.
@@ -19,5 +21,18 @@ struct ProcessRun {
 // as its own (the kernel keeps the peak across exec).
 ProcessRun runProcess(const QString &program, const QStringList &arguments,
                       const QString &stdinPath = {});
+
+// Several runs of one program: their wall times and the highest peak memory.
+struct ProcessSamples {
+    std::vector<double> wall;
+    qint64 peak = 0;
+
+    void add(const ProcessRun &run);
+    // "median s (fastest–slowest)".
+    QString spread() const;
+};
+
+// Ends the benchmark with `what` on standard error (status 2).
+[[noreturn]] void die(const QString &what);
 
 } // namespace qvn::bench

@@ -30,28 +30,6 @@ struct Tools {
     QString tmpfs; // where saves go
 };
 
-struct Samples {
-    std::vector<double> wall;
-    qint64 peak = 0;
-
-    void add(const ProcessRun &run) {
-        wall.push_back(run.wall);
-        peak = std::max(peak, run.peakBytes);
-    }
-    QString spread() const {
-        const auto [low, high] = std::minmax_element(wall.begin(), wall.end());
-        return QStringLiteral("%1 s (%2–%3)")
-            .arg(median(wall), 0, 'f', 3)
-            .arg(*low, 0, 'f', 3)
-            .arg(*high, 0, 'f', 3);
-    }
-};
-
-[[noreturn]] void die(const QString &what) {
-    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
-    std::exit(2);
-}
-
 // The large packages carry no record: verify ends in "details", status 1.
 bool verified(const ProcessRun &run) {
     return run.exitCode == 0 || run.exitCode == 1;
@@ -89,8 +67,8 @@ QString tmpfsDirectory(const QString &fallback) {
 }
 
 // `runs` pairs of runs, in turn (which goes first alternates).
-std::pair<Samples, Samples> pairedRuns(const Tools &tools, const QString &package, bool save,
-                                       int runs) {
+std::pair<ProcessSamples, ProcessSamples> pairedRuns(const Tools &tools, const QString &package,
+                                                     bool save, int runs) {
     const QString ours = tools.tmpfs + QStringLiteral("/ours.bin");
     const QString theirs = tools.tmpfs + QStringLiteral("/theirs.bin");
     QStringList verify = {QStringLiteral("verify"), QStringLiteral("--password-stdin")};
@@ -103,7 +81,7 @@ std::pair<Samples, Samples> pairedRuns(const Tools &tools, const QString &packag
                              QStringLiteral("-o"),
                              save ? theirs : QStringLiteral("/dev/null"),
                              tools.ageFile};
-    Samples ourRuns, ageRuns;
+    ProcessSamples ourRuns, ageRuns;
     const auto runOurs = [&] {
         const ProcessRun run = runProcess(tools.qvnproof, verify, tools.passwordFile);
         if (!verified(run))
@@ -128,7 +106,7 @@ std::pair<Samples, Samples> pairedRuns(const Tools &tools, const QString &packag
 }
 
 void reportPair(BenchReport &report, const QString &key, const QString &label, double target,
-                const std::pair<Samples, Samples> &runs) {
+                const std::pair<ProcessSamples, ProcessSamples> &runs) {
     const double ratio = median(runs.first.wall) / median(runs.second.wall);
     report.add({key, label, ratio, QStringLiteral("x"),
                 QStringLiteral("<= %1x").arg(target, 0, 'f', 2), ratio <= target,
@@ -186,7 +164,7 @@ void benchVersusAge(BenchReport &report, const BenchPackages &packages, const QS
     tools.tmpfs = tmpfsDirectory(directory);
     prepareAge(tools, packages.largeV2, directory);
 
-    Samples all;
+    ProcessSamples all;
     const auto measure = [&](const QString &key, const QString &label, double target,
                              const QString &package, bool save) {
         const auto pair = pairedRuns(tools, package, save, runs);
@@ -200,7 +178,7 @@ void benchVersusAge(BenchReport &report, const BenchPackages &packages, const QS
     measure("age.v1_save", "v1 verify --save vs age -d, both to tmpfs", 0.75, packages.largeV1,
             true);
 
-    Samples inspect;
+    ProcessSamples inspect;
     for (int run = 0; run < 2 * runs + 1; ++run)
         inspect.add(runProcess(tools.qvnproof, {QStringLiteral("inspect"), packages.smallV2}));
     const qint64 above = all.peak - inspect.peak;

@@ -20,21 +20,6 @@ namespace {
 
 constexpr double mib = 1048576.0;
 
-struct Samples {
-    std::vector<double> wall;
-    qint64 peak = 0;
-
-    void add(const ProcessRun &run) {
-        wall.push_back(run.wall);
-        peak = std::max(peak, run.peakBytes);
-    }
-};
-
-[[noreturn]] void die(const QString &what) {
-    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
-    std::exit(2);
-}
-
 ProcessRun runExpecting(const QString &program, const QStringList &arguments, int exitCode) {
     const ProcessRun run = runProcess(program, arguments);
     if (run.exitCode != exitCode)
@@ -47,7 +32,7 @@ ProcessRun runExpecting(const QString &program, const QStringList &arguments, in
 // `runs` rounds of the three whole processes, the order rotating each round,
 // and one start-up (inspect) run per round for the memory baseline.
 struct Rounds {
-    Samples ours, sha256sum, openssl, startup;
+    ProcessSamples ours, sha256sum, openssl, startup;
 };
 
 Rounds runRounds(const QStringList &compare, const QString &loose, const QString &package,
@@ -87,7 +72,7 @@ void benchVersusHashers(BenchReport &report, const BenchPackages &packages,
 
     const double size = double(packages.mediaBytes) / mib;
     const double ours = median(rounds.ours.wall);
-    const auto speed = [size](const Samples &samples) {
+    const auto speed = [size](const ProcessSamples &samples) {
         return QStringLiteral("%1 MiB/s").arg(size / median(samples.wall), 0, 'f', 0);
     };
     for (const auto &[key, label, peer] :
