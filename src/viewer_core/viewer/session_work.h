@@ -17,8 +17,9 @@
 // back of it. Each task is awaited on the user-interface thread.
 namespace qvn::session_work {
 
-// Passes on the first and the last progress report of an unlock and otherwise
-// at most one per percent of the total or per 50 ms. Called on the worker.
+// Passes on the first and the last progress report of an unlock or a
+// comparison and otherwise at most one per percent of the total or per 50 ms.
+// Called on the worker.
 class ProgressThrottle {
 public:
     bool pass(qint64 done, qint64 total);

@@ -6,34 +6,15 @@
 #include "viewer/display_safe_text.h"
 #include "viewer/failure_text.h"
 #include "viewer/package_choice.h"
+#include "viewer/session_work.h"
 #include "viewer/viewer_session.h"
 #include "viewer/worker_task.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScopeGuard>
-#include <QUrl>
 
 namespace qvn {
-
-namespace {
-
-// Progress in whole hundredths: the worker posts a change only when it moves.
-struct ProgressRelay {
-    QPointer<ViewerHomeState> home;
-    std::atomic<int> lastHundredth{-1};
-
-    void report(qint64 done, qint64 total, std::function<void(qreal)> apply) {
-        const int hundredth = total > 0 ? int(done * 100 / total) : 0;
-        if (lastHundredth.exchange(hundredth) == hundredth)
-            return;
-        QMetaObject::invokeMethod(
-            home, [apply = std::move(apply), hundredth] { apply(hundredth / 100.0); },
-            Qt::QueuedConnection);
-    }
-};
-
-} // namespace
 
 bool ViewerHomeState::canCompare() const {
     return canShowRecordDetails() && !busy() && !comparing();
@@ -136,13 +117,20 @@ QCoro::Task<> ViewerHomeState::_compareWith(QString path) {
         co_return;
     QPointer<ViewerHomeState> self(this);
     const ProofPackagePreview preview = *m_session->preview();
-    auto relay = std::make_shared<ProgressRelay>();
-    relay->home = this;
-    auto control = std::make_shared<UnlockControl>([relay, self](qint64 done, qint64 total) {
-        relay->report(done, total, [self](qreal value) {
-            if (self)
-                self->_setComparisonProgress(value);
-        });
+    // Runs on the worker: a passed report is applied on the user-interface thread.
+    auto throttle = std::make_shared<session_work::ProgressThrottle>();
+    auto control = std::make_shared<UnlockControl>([throttle, self](qint64 done, qint64 total) {
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application || !throttle->pass(done, total))
+            return;
+        const qreal value = total > 0 ? qreal(done) / qreal(total) : 0;
+        QMetaObject::invokeMethod(
+            application,
+            [self, value] {
+                if (self)
+                    self->_setComparisonProgress(value);
+            },
+            Qt::QueuedConnection);
     });
     m_comparison = RunningComparison{control, QFileInfo(path).size()};
     m_comparisonProgress = 0;

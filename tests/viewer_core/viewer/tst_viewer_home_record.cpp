@@ -200,7 +200,7 @@ void TestViewerHomeRecord::theChangedScreenShowsBothFingerprints() {
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
     QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
-    QCOMPARE(h.text("recordedFingerprint"), sha256Hex("another file"));
+    QCOMPARE(h.text("recordedFingerprint"), sha256Hex(otherRecordedMedia()));
     QCOMPARE(h.text("computedFingerprint"), sha256Hex(p.media));
     QVERIFY(h.item("recordedFingerprint")->y() < h.item("computedFingerprint")->y());
 }
