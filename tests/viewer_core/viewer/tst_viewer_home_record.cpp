@@ -31,6 +31,7 @@ private slots:
     void aRefusedReportDestinationIsSaid();
     void comparesAChosenFile_data();
     void comparesAChosenFile();
+    void aLargeFileShowsItsProgress();
     void aDroppedFileIsComparedWhileAPackageIsOpen();
     void aNarrowWindowMovesActionsIntoAMenu();
     void aboutNamesTheVersion();
@@ -297,6 +298,30 @@ void TestViewerHomeRecord::comparesAChosenFile() {
     // Nothing was unlocked on the way.
     QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
     QVERIFY(!h.home()->hasMedia());
+}
+
+// A file above the progress bar's threshold shows it, and the progress only
+// grows, from the worker's reports, up to the whole file.
+void TestViewerHomeRecord::aLargeFileShowsItsProgress() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    const QString large =
+        h.writeFile(QStringLiteral("large.bin"),
+                    QByteArray(ViewerHomeState::progressBarCompareBytes + 1024 * 1024, 'x'));
+    QList<qreal> seen;
+    bool barShown = false;
+    QObject::connect(h.home(), &ViewerHomeState::comparisonProgressChanged, h.home(), [&] {
+        seen.append(h.home()->comparisonProgress());
+        barShown = barShown || h.home()->comparisonProgressVisible();
+    });
+    h.home()->compareWith(large);
+    QTRY_VERIFY(h.home()->hasComparison());
+    QVERIFY(barShown);
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.constLast(), 1.0);
+    QVERIFY(!h.home()->comparisonProgressVisible());
 }
 
 void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
