@@ -97,7 +97,6 @@ class ViewerHomeState : public QObject {
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
     Q_PROPERTY(bool canShowRecordDetails READ canShowRecordDetails NOTIFY recordDetailsChanged)
     Q_PROPERTY(bool recordDetailsShown READ recordDetailsShown NOTIFY recordDetailsChanged)
-    Q_PROPERTY(QVariantList recordDetails READ recordDetails NOTIFY recordDetailsChanged)
     Q_PROPERTY(QVariantList signedDetails READ signedDetails NOTIFY recordDetailsChanged)
     Q_PROPERTY(QVariantList unsignedDetails READ unsignedDetails NOTIFY recordDetailsChanged)
     Q_PROPERTY(QString recordedFingerprint READ recordedFingerprint NOTIFY mediaChanged)
@@ -239,7 +238,8 @@ public:
     bool recordDetailsShown() const { return m_recordDetailsShown && canShowRecordDetails(); }
     // Every entry of the open package's details, in display order, as maps:
     // key, label, value, localTime (the capture time in the viewer's zone,
-    // else empty), signedByOwner and mark (the words for it).
+    // else empty), signedByOwner and mark (the words for it). Not a property:
+    // the screen binds the two halves below, and every change reads each property.
     QVariantList recordDetails() const;
     // The same entries, split by whether the owner's signature covers them.
     QVariantList signedDetails() const;
