@@ -61,10 +61,10 @@ run: build
 # smallest window and the passing states (drop, save, full-window picture, record
 # details, comparisons, report) into $(BUILD)/screenshots/.
 screenshots: configure
-	cmake --build $(BUILD) -j $(JOBS) --target test_viewer_core_qml_tst_viewer_screenshots
+	cmake --build $(BUILD) -j $(JOBS) --target test_viewer_qml_tst_viewer_screenshots
 	rm -rf $(BUILD)/screenshots
 	QVN_SCREENSHOT_DIR=$(abspath $(BUILD))/screenshots QT_QPA_PLATFORM=xcb \
-	  xvfb-run -a -s "-screen 0 1920x1200x24" $(BUILD)/bin/tests/test_viewer_core_qml_tst_viewer_screenshots
+	  xvfb-run -a -s "-screen 0 1920x1200x24" $(BUILD)/bin/tests/test_viewer_qml_tst_viewer_screenshots
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

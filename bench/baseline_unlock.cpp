@@ -1,7 +1,7 @@
 #include "baseline_unlock.h"
 
-#include "domain/export/proof_container.h"
-#include "domain/export/proof_v2_codec.h"
+#include "verifier/domain/export/proof_container.h"
+#include "verifier/domain/export/proof_v2_codec.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -16,10 +16,10 @@
 #include "versus_age.h"
 #include "versus_hashers.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "core/crypto/pbkdf2.h"
-#include "domain/export/proof_package_restorer.h"
-#include "viewer/proof_checks.h"
+#include "verifier/checks/proof_checks.h"
+#include "verifier/crypto/archive_encryption_handler.h"
+#include "verifier/crypto/pbkdf2.h"
+#include "verifier/domain/export/proof_package_restorer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "process_run.h"
 #include "stopwatch.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "domain/export/proof_package_restorer.h"
+#include "verifier/crypto/archive_encryption_handler.h"
+#include "verifier/domain/export/proof_package_restorer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Canonical JSON: for any JSON the reader accepts, canonicalising, reading the
 // text back and canonicalising again gives the same text.
 
-#include "domain/json_value_reader.h"
-#include "domain/proof/canonical_json.h"
 #include "fuzz_support.h"
+#include "verifier/domain/json_value_reader.h"
+#include "verifier/domain/proof/canonical_json.h"
 
 QVN_FUZZ_TARGET(canonical_json) {
     QString first;

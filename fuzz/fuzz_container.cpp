@@ -1,7 +1,7 @@
 // Container decoding: header, meta and body view of arbitrary bytes.
 
-#include "domain/export/proof_container.h"
 #include "fuzz_support.h"
+#include "verifier/domain/export/proof_container.h"
 
 QVN_FUZZ_TARGET(container) {
     const QByteArray bytes = qvn::fuzz::bytesOf(data, size);

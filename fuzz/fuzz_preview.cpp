@@ -1,8 +1,8 @@
 // The preview read from a whole package file's bytes: header, meta, proof record and
 // fingerprint normalisation.
 
-#include "domain/export/proof_package_restorer.h"
 #include "fuzz_support.h"
+#include "verifier/domain/export/proof_package_restorer.h"
 
 QVN_FUZZ_TARGET(preview) {
     const QByteArray bytes = qvn::fuzz::bytesOf(data, size);

@@ -1,8 +1,8 @@
 // Proof record reading over any JSON the strict reader accepts.
 
-#include "domain/json_value_reader.h"
-#include "domain/proof/proof_manifest.h"
 #include "fuzz_support.h"
+#include "verifier/domain/json_value_reader.h"
+#include "verifier/domain/proof/proof_manifest.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 // The sealed inner envelope of version-1 bodies.
 
-#include "domain/export/proof_sealed_inner.h"
 #include "fuzz_support.h"
+#include "verifier/domain/export/proof_sealed_inner.h"
 
 QVN_FUZZ_TARGET(sealed_inner) {
     const QByteArray envelope = qvn::fuzz::bytesOf(data, size);

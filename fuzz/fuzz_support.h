@@ -3,8 +3,8 @@
 // Shared by the harnesses: the failures that hostile input is allowed to raise.
 // Anything else escapes the harness and libFuzzer reports it as a crash.
 
-#include "domain/errors.h"
-#include "domain/export/proof_v2_codec.h"
+#include "verifier/base/errors.h"
+#include "verifier/domain/export/proof_v2_codec.h"
 
 #include <QByteArray>
 

@@ -6,9 +6,9 @@
 // Input: [plain chunk size][damage][position u16][metadata length k]
 //        [k bytes of sealed metadata][media]
 
-#include "domain/export/proof_v2_codec.h"
 #include "fuzz_support.h"
 #include "support/v2_package_sealer.h"
+#include "verifier/domain/export/proof_v2_codec.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -57,8 +57,8 @@ foreach(program quorvane-viewer qvnproof)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-set_target_properties(viewer_core qvn_core PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS viewer_core qvn_core qvn_toolkit
+set_target_properties(qvn_viewer qvn_verifier PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS qvn_viewer qvn_verifier qvn_toolkit
   LIBRARY DESTINATION ${QVN_PRIVATE_LIBDIR}
   RUNTIME DESTINATION ${QVN_PRIVATE_LIBDIR})
 
@@ -67,7 +67,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane-viewer.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/quorvane-viewer.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${CMAKE_SOURCE_DIR}/src/viewer_core/assets/images/quorvanefile/viewer_shield.svg
+install(FILES ${CMAKE_SOURCE_DIR}/src/viewer/assets/images/quorvanefile/viewer_shield.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME quorvane-viewer.svg)
 # AppStream wants the metadata named after the component's id.

@@ -1,6 +1,6 @@
 #include "cli_help.h"
 
-#include "viewer/program_version.h"
+#include "verifier/base/program_version.h"
 
 namespace qvn::cli {
 

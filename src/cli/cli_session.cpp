@@ -2,9 +2,9 @@
 
 #include "exit_status.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "domain/errors.h"
-#include "viewer/failure_text.h"
+#include "verifier/base/errors.h"
+#include "verifier/crypto/archive_encryption_handler.h"
+#include "verifier/session/failure_text.h"
 
 namespace qvn::cli {
 

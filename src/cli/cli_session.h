@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/viewer_session.h"
+#include "verifier/session/viewer_session.h"
 
 #include <QString>
 

@@ -5,10 +5,10 @@
 #include "console.h"
 #include "exit_status.h"
 
-#include "domain/errors.h"
-#include "domain/export/loose_copy_comparison.h"
-#include "viewer/interrupt_guard.h"
-#include "viewer/worker_task.h"
+#include "verifier/base/errors.h"
+#include "verifier/base/interrupt_guard.h"
+#include "verifier/domain/export/loose_copy_comparison.h"
+#include "verifier/session/worker_task.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "text_table.h"
 
-#include "domain/json_text.h"
+#include "verifier/domain/json_text.h"
 
 namespace qvn::cli {
 

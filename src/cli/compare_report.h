@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/export/loose_copy_comparison.h"
+#include "verifier/domain/export/loose_copy_comparison.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "viewer/display_safe_text.h"
+#include "verifier/base/display_safe_text.h"
 
 #include <cstdio>
 #include <unistd.h>

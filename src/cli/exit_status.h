@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/errors.h"
-#include "viewer/proof_verdict.h"
+#include "verifier/base/errors.h"
+#include "verifier/checks/proof_verdict.h"
 
 #include <optional>
 

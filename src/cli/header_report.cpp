@@ -2,8 +2,8 @@
 
 #include "text_table.h"
 
-#include "domain/json_text.h"
-#include "domain/proof/proof_manifest.h"
+#include "verifier/domain/json_text.h"
+#include "verifier/domain/proof/proof_manifest.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 #include "console.h"
 
-#include "viewer/viewer_session.h"
+#include "verifier/session/viewer_session.h"
 
 namespace qvn::cli {
 

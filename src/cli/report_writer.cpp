@@ -1,6 +1,6 @@
 #include "report_writer.h"
 
-#include "viewer/display_safe_text.h"
+#include "verifier/base/display_safe_text.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/verification_report.h"
+#include "verifier/report/verification_report.h"
 
 #include <QByteArray>
 

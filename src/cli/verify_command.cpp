@@ -7,9 +7,9 @@
 #include "progress_display.h"
 #include "report_writer.h"
 
-#include "domain/errors.h"
-#include "domain/export/save_target.h"
-#include "viewer/interrupt_guard.h"
+#include "verifier/base/errors.h"
+#include "verifier/base/interrupt_guard.h"
+#include "verifier/domain/export/save_target.h"
 
 #include <exception>
 #include <optional>

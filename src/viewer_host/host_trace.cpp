@@ -1,6 +1,6 @@
 #include "host_trace.h"
 
-#include "viewer/viewer_home.h"
+#include "viewer/models/viewer_home.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,13 +1,13 @@
 // quorvane-viewer: the desktop program around the viewer. It owns the window,
 // the desktop's open requests and the file dialogs; all viewer logic and the
-// screen run in viewer_core, started through the toolkit's engine.
+// screen run in the viewer library, started through the toolkit's engine.
 #include "app_delegate.h"
 #include "main_window.h"
 #include "single_instance.h"
 #include "viewer_file_relay.h"
 
-#include "main_viewer.h"
-#include "viewer/interrupt_guard.h"
+#include "verifier/base/interrupt_guard.h"
+#include "viewer/app/main_viewer.h"
 
 #include <QApplication>
 #include <QIcon>

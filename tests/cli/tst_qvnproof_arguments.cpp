@@ -2,7 +2,7 @@
 
 #include "support/package_writer.h"
 #include "support/test_paths.h"
-#include "viewer/program_version.h"
+#include "verifier/base/program_version.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/fake_file_host.h"
 
 #include "toolkit/method_channel.h"
-#include "viewer/viewer_files.h"
+#include "verifier/channel/viewer_files.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "support/heif_fixtures.h"
 
-#include "imageformats/heif_library.h"
+#include "viewer/imageformats/heif_library.h"
 
 #include <QPainter>
 

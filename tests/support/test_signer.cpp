@@ -1,8 +1,8 @@
 #include "support/test_signer.h"
 
-#include "core/crypto/keccak256.h"
-#include "domain/proof/canonical_json.h"
-#include "domain/proof/proof_manifest.h"
+#include "verifier/crypto/keccak256.h"
+#include "verifier/domain/proof/canonical_json.h"
+#include "verifier/domain/proof/proof_manifest.h"
 
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>

@@ -1,8 +1,8 @@
 #include "support/unlock_outcome.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "domain/errors.h"
-#include "domain/export/unlock_control.h"
+#include "verifier/base/errors.h"
+#include "verifier/base/unlock_control.h"
+#include "verifier/crypto/archive_encryption_handler.h"
 
 #include <QFile>
 

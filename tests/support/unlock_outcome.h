@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/export/proof_package_restorer.h"
+#include "verifier/domain/export/proof_package_restorer.h"
 
 #include <QString>
 

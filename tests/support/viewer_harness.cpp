@@ -1,10 +1,10 @@
 #include "support/viewer_harness.h"
 
-#include "core/crypto/archive_encryption_handler.h"
-#include "domain/export/proof_package_restorer.h"
-#include "viewer/viewer_app.h"
-#include "viewer/viewer_home.h"
-#include "viewer/viewer_session.h"
+#include "verifier/crypto/archive_encryption_handler.h"
+#include "verifier/domain/export/proof_package_restorer.h"
+#include "verifier/session/viewer_session.h"
+#include "viewer/app/viewer_app.h"
+#include "viewer/models/viewer_home.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>

@@ -1,0 +1,370 @@
+#include "verifier/session/viewer_session.h"
+
+#include "verifier/base/errors.h"
+#include "verifier/checks/proof_checks.h"
+#include "verifier/session/failure_text.h"
+#include "verifier/session/session_work.h"
+#include "verifier/session/worker_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace qvn {
+
+using namespace session_work;
+
+namespace {
+
+// The File and Signature lines of a successful unlock, then the Public record line.
+// The File line judges the fingerprint of the media actually decrypted.
+QList<ProofCheckResult> unlockedLines(const VerifiedProofMedia &media) {
+    const ProofPackagePreview &preview = media.preview;
+    std::optional<QString> signedFingerprint;
+    if (preview.record)
+        signedFingerprint = preview.record->manifest.media_sha256;
+    return {ProofChecks::file(media.mediaSha256, preview.fingerprint, signedFingerprint),
+            ProofChecks::signature(preview.record), ProofCheckLines::publicRecord()};
+}
+
+QList<ProofCheckResult> mismatchLines(const ProofPackagePreview &preview) {
+    return {ProofCheckLines::fileFingerprintMismatch(), ProofChecks::signature(preview.record),
+            ProofCheckLines::publicRecord()};
+}
+
+qint64 microsecondsSinceEpoch() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// What the screen showed before an unlock: a cancelled unlock restores it.
+struct Shown {
+    QList<ProofCheckResult> checks;
+    std::optional<QString> error;
+    std::optional<PackageError::Kind> errorKind;
+};
+
+// Failures that the session words itself and does not raise.
+bool isWordedBySession(const FailureText &failure) {
+    return failure.kind && *failure.kind != PackageError::Kind::fileSystem;
+}
+
+} // namespace
+
+struct ViewerSession::Impl {
+    // Raised by every open and unlock as it starts. An operation changes the
+    // session only while its number is still the current one.
+    quint64 generation = 0;
+    // The control of the running unlock while it is the latest operation.
+    std::shared_ptr<UnlockControl> unlockControl;
+    // The per-unlock directories made by this run, removed at quit.
+    QStringList unlockDirectories;
+
+    bool isCurrent(quint64 operation) const { return generation == operation; }
+
+    static quint64 begin(ViewerSession &session);
+    static std::shared_ptr<UnlockControl> makeControl(ViewerSession &session, quint64 operation);
+    static void applyProgress(ViewerSession &session, quint64 operation, qint64 done, qint64 total);
+    static void setProgress(ViewerSession &session, qint64 done, qint64 total);
+    static void startBusy(ViewerSession &session);
+    static void endBusy(ViewerSession &session);
+    static QString makeOutputPath(ViewerSession &session);
+    static std::pair<QString, MediaSink::Factory> sinkFor(ViewerSession &session,
+                                                          const MediaOutput &output);
+    static void setError(ViewerSession &session, const FailureText &failure);
+    static void publishOpen(ViewerSession &session, const InspectOutcome &outcome,
+                            const QString &path);
+    static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
+                              const ProofPackagePreview &preview, const Shown &before);
+};
+
+quint64 ViewerSession::Impl::begin(ViewerSession &session) {
+    Impl &impl = *session.m_impl;
+    // An overtaken unlock would publish nothing: stop it, so that its key
+    // derivation does not keep a worker busy for nothing.
+    if (impl.unlockControl)
+        impl.unlockControl->cancel();
+    impl.unlockControl.reset();
+    setProgress(session, 0, 0);
+    return ++impl.generation;
+}
+
+std::shared_ptr<UnlockControl> ViewerSession::Impl::makeControl(ViewerSession &session,
+                                                                quint64 operation) {
+    auto throttle = std::make_shared<ProgressThrottle>();
+    QPointer<ViewerSession> target(&session);
+    // Runs on the worker: the update is posted to the application object and
+    // applied on its (the user-interface) thread, if the session still exists.
+    return std::make_shared<UnlockControl>(
+        [throttle, target, operation](qint64 done, qint64 total) {
+            QCoreApplication *application = QCoreApplication::instance();
+            if (!application || !throttle->pass(done, total))
+                return;
+            QMetaObject::invokeMethod(
+                application,
+                [target, operation, done, total] {
+                    if (target)
+                        applyProgress(*target, operation, done, total);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ViewerSession::Impl::applyProgress(ViewerSession &session, quint64 operation, qint64 done,
+                                        qint64 total) {
+    const Impl &impl = *session.m_impl;
+    if (impl.unlockControl && impl.isCurrent(operation))
+        setProgress(session, done, total);
+}
+
+void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint64 total) {
+    if (session.m_progressDone == done && session.m_progressTotal == total)
+        return;
+    session.m_progressDone = done;
+    session.m_progressTotal = total;
+    emit session.progressChanged();
+}
+
+void ViewerSession::Impl::startBusy(ViewerSession &session) {
+    session.m_error.reset();
+    session.m_errorKind.reset();
+    session.m_busy = true;
+    emit session.changed();
+}
+
+void ViewerSession::Impl::endBusy(ViewerSession &session) {
+    session.m_busy = false;
+    emit session.changed();
+}
+
+QString ViewerSession::Impl::makeOutputPath(ViewerSession &session) {
+    const QString parent = QDir::tempPath();
+    // mkdtemp: a fresh directory, readable by the owner only (0700).
+    QTemporaryDir directory(QDir(parent).filePath(QStringLiteral("quorvane_viewer_XXXXXX")));
+    if (!directory.isValid())
+        throw FileSystemError(parent, QStringLiteral("Cannot create a private directory in %1: %2")
+                                          .arg(parent, directory.errorString()));
+    directory.setAutoRemove(false);
+    session.m_impl->unlockDirectories.append(directory.path());
+    return directory.filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
+}
+
+std::pair<QString, MediaSink::Factory> ViewerSession::Impl::sinkFor(ViewerSession &session,
+                                                                    const MediaOutput &output) {
+    using Access = PrivateFile::Access;
+    using Durability = PrivateFile::Durability;
+    switch (output.kind) {
+    case MediaOutput::Kind::nowhere:
+        return {QString(), [] { return MediaSink::discarding(); }};
+    case MediaOutput::Kind::file:
+        return {output.path, [path = output.path] {
+                    return MediaSink::toFile(path, Access::asUmaskAllows, Durability::durable);
+                }};
+    case MediaOutput::Kind::privateFile:
+        break;
+    }
+    const QString path = makeOutputPath(session);
+    return {path,
+            [path] { return MediaSink::toFile(path, Access::ownerOnly, Durability::throwaway); }};
+}
+
+void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &failure) {
+    session.m_error = failure.text;
+    session.m_errorKind = failure.kind;
+}
+
+// A failed open leaves no package and no verdict, whatever was shown before.
+void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutcome &outcome,
+                                      const QString &path) {
+    if (outcome.preview) {
+        session.m_preview = outcome.preview;
+        session.m_checks = ProofCheckLines::initialLines();
+        return;
+    }
+    session.m_preview.reset();
+    session.m_checks.clear();
+    setError(session, packageFailureText(outcome.failure, path));
+}
+
+void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
+                                        const ProofPackagePreview &preview, const Shown &before) {
+    if (outcome.media) {
+        session.m_verifiedMedia = outcome.media;
+        session.m_checks = unlockedLines(*outcome.media);
+        return;
+    }
+    if (outcome.failure) {
+        setError(session,
+                 packageFailureText(outcome.failure, preview.sourcePath.value_or(QString())));
+        return;
+    }
+    if (!outcome.shown)
+        return;
+    setError(session, {outcome.shown->message(), outcome.shown->kind()});
+    switch (outcome.shown->kind()) {
+    case PackageError::Kind::password:
+        session.m_checks = ProofCheckLines::notUnlockedLines();
+        break;
+    case PackageError::Kind::integrity:
+        session.m_checks = mismatchLines(preview);
+        break;
+    case PackageError::Kind::cancelled:
+        session.m_checks = before.checks;
+        session.m_error = before.error;
+        session.m_errorKind = before.errorKind;
+        break;
+    case PackageError::Kind::format:
+    case PackageError::Kind::changed:
+    case PackageError::Kind::fileSystem:
+        break;
+    }
+}
+
+ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
+    : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
+
+ProofVerdict ViewerSession::verdict() const {
+    return proofVerdictFor(m_preview.has_value(), m_verifiedMedia.has_value(), m_checks,
+                           m_error.has_value());
+}
+
+ViewerSession::~ViewerSession() {
+    if (m_impl->unlockControl)
+        m_impl->unlockControl->cancel();
+}
+
+QCoro::Task<> ViewerSession::openPackage(QString path) {
+    const quint64 operation = Impl::begin(*this);
+    QPointer<ViewerSession> self(this);
+    co_await discardVerified();
+    if (!self || !m_impl->isCurrent(operation))
+        co_return;
+    Impl::startBusy(*this);
+
+    const InspectOutcome outcome = co_await inspectOnWorker(m_restorer, path);
+    const bool raise =
+        outcome.failure && !isWordedBySession(packageFailureText(outcome.failure, path));
+    if (self && m_impl->isCurrent(operation)) {
+        Impl::publishOpen(*this, outcome, path);
+        Impl::endBusy(*this);
+    }
+    if (raise)
+        std::rethrow_exception(outcome.failure);
+}
+
+QCoro::Task<> ViewerSession::openFirstPackage(QStringList files) {
+    const quint64 before = m_impl->generation;
+    QPointer<ViewerSession> self(this);
+    // Named before it is awaited: GCC 12 destroys a closure temporary in a
+    // co_await expression twice.
+    auto choose = [files = std::move(files)] { return PackageChoice::among(files); };
+    PackageChoice choice = co_await runOnWorker(std::move(choose));
+    // An open or unlock started meanwhile was asked for later: it wins.
+    if (!self || !m_impl->isCurrent(before))
+        co_return;
+    co_await openChosenPackage(std::move(choice));
+}
+
+QCoro::Task<> ViewerSession::openChosenPackage(PackageChoice choice) {
+    m_lastChoice = std::move(choice);
+    emit filesChosen();
+    if (m_lastChoice->package)
+        co_await openPackage(*m_lastChoice->package);
+}
+
+QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
+    if (!m_preview)
+        co_return;
+    const ProofPackagePreview preview = *m_preview;
+    const quint64 operation = Impl::begin(*this);
+    const std::shared_ptr<UnlockControl> control = Impl::makeControl(*this, operation);
+    m_impl->unlockControl = control;
+    QPointer<ViewerSession> self(this);
+    co_await discardVerified();
+    if (!self || !m_impl->isCurrent(operation))
+        co_return;
+    const Shown before{m_checks, m_error, m_errorKind};
+    Impl::startBusy(*this);
+
+    std::pair<QString, MediaSink::Factory> sink;
+    UnlockOutcome outcome;
+    try {
+        sink = Impl::sinkFor(*this, output);
+    } catch (...) {
+        outcome = otherFailure(std::current_exception());
+    }
+    if (!outcome.failure)
+        outcome = co_await unlockOnWorker(m_restorer, sink.second, sink.first, password, preview,
+                                          control);
+
+    if (!self || !m_impl->isCurrent(operation)) {
+        // Overtaken by a newer open or unlock: keep nothing of this one.
+        if (outcome.media)
+            co_await deleteOnWorker(*outcome.media);
+        outcome.rethrowFailure();
+        co_return;
+    }
+    m_impl->unlockControl.reset();
+    Impl::publishUnlock(*this, outcome, preview, before);
+    Impl::setProgress(*this, 0, 0);
+    Impl::endBusy(*this);
+    outcome.rethrowFailure();
+}
+
+QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
+    if (!m_verifiedMedia)
+        throw std::logic_error("Unlock a package before saving media.");
+    const QString source = m_verifiedMedia->path;
+    const QString package = m_verifiedMedia->preview.sourcePath.value_or(QString());
+    auto copy = [source, destinationPath, package] {
+        saveCopy(source, destinationPath, package);
+    }; // named: see inspectOnWorker
+    co_await runOnWorker(std::move(copy));
+}
+
+void ViewerSession::cancelUnlock() {
+    if (m_impl->unlockControl)
+        m_impl->unlockControl->cancel();
+}
+
+QCoro::Task<> ViewerSession::discardVerified() {
+    std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
+    if (media)
+        co_await deleteOnWorker(std::move(*media));
+}
+
+void ViewerSession::clearForDone() {
+    m_preview.reset();
+    m_checks.clear();
+    m_error.reset();
+    m_errorKind.reset();
+}
+
+void ViewerSession::cleanUpAtQuit() {
+    cancelUnlock();
+    // Whatever still runs is overtaken now, so it publishes nothing and a
+    // late unlock deletes its own file.
+    Impl::begin(*this);
+    if (std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt)) {
+        try {
+            media->deleteMedia();
+        } catch (const std::exception &) {
+            // The directory's removal below tries once more.
+        }
+    }
+    for (const QString &directory : std::exchange(m_impl->unlockDirectories, {}))
+        QDir(directory).removeRecursively();
+}
+
+std::unique_ptr<ViewerSession>
+buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer) {
+    return std::make_unique<ViewerSession>(std::move(restorer));
+}
+
+} // namespace qvn

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "verifier/base/errors.h"
+#include "verifier/checks/proof_check_result.h"
+#include "verifier/checks/proof_verdict.h"
+#include "verifier/domain/export/proof_package_restorer.h"
+#include "verifier/session/package_choice.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace qvn {
+
+// Where an unlock puts the verified media.
+struct MediaOutput {
+    enum class Kind {
+        privateFile, // a throwaway 0600 file in a private directory of this run
+        nowhere,     // fingerprinted only: a check that keeps no plaintext
+        file,        // `path`, readable as the umask allows and flushed to disk
+    };
+    Kind kind = Kind::privateFile;
+    QString path;
+};
+
+// The one observable state holder of the package open in the viewer: its
+// preview, check lines, verified media, last failure text and busy flag.
+// Lives on the user-interface thread; every field changes there. `changed` is
+// the listener mechanism: each notification is exactly one emission.
+//
+// Operations are coroutines on the UI thread; inspection and unlocking run on
+// the global thread pool. Only the latest open or unlock publishes its result:
+// an operation overtaken by a newer one changes nothing (a superseded unlock
+// deletes its own output), and `busy` stays true until the latest one ends.
+class ViewerSession : public QObject {
+    Q_OBJECT
+public:
+    explicit ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer,
+                           QObject *parent = nullptr);
+    ~ViewerSession() override;
+
+    const ProofPackageRestorer &restorer() const { return *m_restorer; }
+    const std::optional<ProofPackagePreview> &preview() const { return m_preview; }
+    // Iteration counts above this make an unlock unusually slow.
+    static constexpr qint64 slowUnlockIterations = 10'000'000;
+    // True when the open package asks for an unusually slow key derivation.
+    bool asksForSlowUnlock() const {
+        return m_preview && m_preview->container.meta().kdf.iterations > slowUnlockIterations;
+    }
+    const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
+    const QList<ProofCheckResult> &checks() const { return m_checks; }
+    // The sentence of the last failure, and its kind: none with an error for
+    // a failure that is no package failure.
+    const std::optional<QString> &error() const { return m_error; }
+    std::optional<PackageError::Kind> errorKind() const { return m_errorKind; }
+    bool busy() const { return m_busy; }
+    // What the state adds up to; reads only, busy plays no part.
+    ProofVerdict verdict() const;
+
+    // Media bytes done and total of the running unlock (both 0 when none runs).
+    // Changes are announced by `progressChanged`, never by `changed`.
+    qint64 progressDone() const { return m_progressDone; }
+    qint64 progressTotal() const { return m_progressTotal; }
+
+    // Every failure ends in the session's error text (and, for an open, no
+    // package); failures other than package failures of the kinds the screen
+    // words itself (format, password, integrity, changed, cancelled) are
+    // raised as well, for callers that tell them apart.
+    QCoro::Task<> openPackage(QString path);
+    // Opens the first package among files handed over at once (PackageChoice,
+    // worked out on the worker). The choice is kept as `lastChoice` and
+    // announced by `filesChosen` before the open starts; with no package among
+    // them nothing else changes. Dropped when another operation starts first.
+    QCoro::Task<> openFirstPackage(QStringList files);
+    // The same for a choice the caller has already worked out.
+    QCoro::Task<> openChosenPackage(PackageChoice choice);
+    const std::optional<PackageChoice> &lastChoice() const { return m_lastChoice; }
+    // Does nothing when no package is open. Failures as for openPackage; the
+    // package stays open. The verified media's file (if any) belongs to the
+    // session: it is deleted when the media is discarded.
+    QCoro::Task<> unlock(QString password, MediaOutput output = {});
+    // Raises std::logic_error("Unlock a package before saving media.") without
+    // verified media. A destination that saveTargetProblem refuses (the open
+    // package, a link, anything but a regular file) or a failed copy raises
+    // FileSystemError; nothing is written then.
+    QCoro::Task<> saveVerifiedMedia(QString destinationPath);
+    // Cancels a running unlock: the open package stays as it was before the
+    // unlock, nothing is left on disk.
+    void cancelUnlock();
+
+    // Takes the verified media and deletes its file. Does not notify.
+    QCoro::Task<> discardVerified();
+    // Written by the screen's "Done": no preview, no checks, no error; no notification.
+    void clearForDone();
+    // At quit: discard the verified media and remove the per-unlock directories of this run.
+    void cleanUpAtQuit();
+
+signals:
+    void changed();
+    // progressDone/progressTotal changed; sent at a bounded rate while an unlock runs.
+    void progressChanged();
+    void filesChosen();
+
+private:
+    struct Impl;
+    std::shared_ptr<const ProofPackageRestorer> m_restorer;
+    std::optional<ProofPackagePreview> m_preview;
+    std::optional<VerifiedProofMedia> m_verifiedMedia;
+    QList<ProofCheckResult> m_checks;
+    std::optional<QString> m_error;
+    std::optional<PackageError::Kind> m_errorKind;
+    bool m_busy = false;
+    std::optional<PackageChoice> m_lastChoice;
+    qint64 m_progressDone = 0;
+    qint64 m_progressTotal = 0;
+    std::unique_ptr<Impl> m_impl;
+};
+
+std::unique_ptr<ViewerSession>
+buildViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer);
+
+} // namespace qvn

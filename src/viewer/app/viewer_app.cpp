@@ -1,0 +1,97 @@
+#include "viewer/app/viewer_app.h"
+
+#include "verifier/session/viewer_session.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace qvn {
+
+const ViewerRoute *ViewerRouter::find(const QString &path) const {
+    for (const ViewerRoute &route : routes) {
+        if (route.path == path)
+            return &route;
+    }
+    return nullptr;
+}
+
+ViewerRouter buildViewerRouter(ViewerSession &session, ViewerFileActions files) {
+    ViewerRouter router;
+    router.initialLocation = QStringLiteral("/");
+    ViewerSession *s = &session;
+    router.routes.append({QStringLiteral("/"), [s, files] { return ViewerHome(*s, files); }});
+    return router;
+}
+
+void installViewerTheme() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    if (!registerAppFonts())
+        qWarning("Some bundled fonts could not be registered.");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TextStyle body = AppTheme::dark().textTheme.bodyMedium;
+    QFont font(body.family);
+    font.setPixelSize(int(body.size));
+    font.setWeight(QFont::Weight(body.weight));
+    QGuiApplication::setFont(font);
+}
+
+void prepareViewerEngine(QQmlApplicationEngine &engine) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+ViewerApp::ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *parent)
+    : QObject(parent), m_session(&session), m_files(std::move(files)) {}
+
+ViewerApp::~ViewerApp() {
+    // The state lets go of its player before the views that show it go.
+    if (m_state)
+        m_state->dispose();
+    m_engine.reset();
+}
+
+ViewerAppConfig ViewerApp::build() const {
+    ViewerAppConfig config;
+    config.title = QString::fromLatin1(title);
+    config.theme = AppTheme::dark();
+    config.supportedLocales = {QLocale(QLocale::English, QLocale::UnitedStates)};
+    config.router = buildViewerRouter(*m_session, m_files);
+    return config;
+}
+
+QQuickWindow *ViewerApp::start(bool show) {
+    if (m_engine)
+        return window();
+    installViewerTheme();
+    const ViewerAppConfig config = build();
+    const ViewerRoute *route = config.router.find(config.router.initialLocation);
+    if (!route)
+        return nullptr;
+    m_state = route->page().createState();
+    m_state->initState();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    prepareViewerEngine(*m_engine);
+    m_engine->setInitialProperties({
+        {QStringLiteral("home"), QVariant::fromValue(static_cast<QObject *>(m_state.get()))},
+    });
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/Viewer/AppWindow.qml")));
+    QQuickWindow *w = window();
+    if (w && show)
+        w->show();
+    return w;
+}
+
+QQuickWindow *ViewerApp::window() const {
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+} // namespace qvn

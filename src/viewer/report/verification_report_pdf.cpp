@@ -1,0 +1,161 @@
+#include "viewer/report/verification_report_pdf.h"
+
+#include "verifier/base/display_safe_text.h"
+#include "verifier/base/errors.h"
+#include "verifier/checks/record_details.h"
+#include "verifier/domain/export/save_target.h"
+#include "viewer/app/theme/app_typography.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace qvn {
+
+namespace {
+
+constexpr int pdfResolution = 300;
+
+QString html(const QString &text, bool multiline = false) {
+    QString escaped = displaySafeText(text, multiline).toHtmlEscaped();
+    if (multiline)
+        escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return escaped;
+}
+
+QString paragraph(const QString &text, const char *style = "") {
+    return QStringLiteral("<p style=\"%1\">%2</p>").arg(QLatin1String(style), text);
+}
+
+QString checksHtml(const QList<ProofCheckResult> &checks) {
+    QString out = QStringLiteral("<h3>Checks</h3>");
+    for (const ProofCheckResult &line : checks)
+        out += paragraph(html(line.text()));
+    return out;
+}
+
+QString detailRow(const RecordDetail &entry) {
+    return QStringLiteral("<tr><td width=\"24%\" class=\"label\">%1</td>"
+                          "<td width=\"64%\" class=\"value\">%2</td>"
+                          "<td width=\"12%\" class=\"mark\">%3</td></tr>")
+        .arg(entry.label.toHtmlEscaped(), html(entry.value, entry.key == u"description"),
+             entry.signedByOwner ? QStringLiteral("Signed") : QString());
+}
+
+QString recordHtml(const std::optional<RecordDetails> &record) {
+    if (!record)
+        return QString();
+    QString out = QStringLiteral("<h3>Record details</h3><table width=\"100%\" cellpadding=\"3\">");
+    for (const RecordDetail &entry : record->entries)
+        out += detailRow(entry);
+    out += QStringLiteral("</table>");
+    const QString note =
+        record->hasRecord
+            ? QStringLiteral("Signed: the owner's signature covers this value. The Signature "
+                             "check above says whether the signature holds.")
+            : QStringLiteral("This package has no proof record: no value is signed.");
+    return out + paragraph(note, "font-size: 8pt; color: #555555;");
+}
+
+QString sizeText(const std::optional<qint64> &size) {
+    if (!size)
+        return QStringLiteral("size unknown");
+    return QStringLiteral("%1, %2 bytes")
+        .arg(byteSizeText(*size), QLocale(QLocale::English, QLocale::UnitedStates).toString(*size));
+}
+
+QString footerHtml(const VerificationReport &report) {
+    const QString checked =
+        report.checkedAt.isValid()
+            ? report.checkedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+            : QStringLiteral("an unknown time");
+    return QStringLiteral("<h3>Package</h3>") +
+           paragraph(QStringLiteral("%1 (%2)").arg(html(report.packageName),
+                                                   sizeText(report.packageSize))) +
+           paragraph(QStringLiteral("Checked on %1 with %2 %3.")
+                         .arg(checked, html(report.program), html(report.programVersion)));
+}
+
+QString reportHtml(const VerificationReport &report) {
+    QString out = QStringLiteral("<h1>Verification report</h1>") +
+                  paragraph(html(reportVerdictSentence(report.verdict)),
+                            "font-size: 13pt; font-weight: 600;");
+    if (report.error)
+        out += paragraph(html(*report.error, true));
+    return out + checksHtml(report.checks) + recordHtml(report.record) + footerHtml(report);
+}
+
+// Inter without ligatures and contextual forms: text copied or extracted from
+// the PDF then reads as written ("fi", not one ligature character; a hyphen
+// between digits, not an alternate glyph with no character behind it).
+QFont reportFont() {
+    QFont font(QStringLiteral("Inter"));
+    font.setPointSizeF(9);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QString styleSheet() {
+    return QStringLiteral("body { font-size: 9pt; }"
+                          "h1 { font-size: 18pt; } h3 { font-size: 11pt; }"
+                          "td.label { color: #444444; }"
+                          "td.value { font-family: 'Space Mono'; font-size: 7pt; }"
+                          "td.mark { font-size: 8pt; font-weight: 600; }");
+}
+
+} // namespace
+
+QString reportVerdictSentence(ProofVerdict verdict) {
+    switch (verdict) {
+    case ProofVerdict::match:
+        return QStringLiteral("Match: this copy matches its Quorvane record.");
+    case ProofVerdict::changed:
+        return QStringLiteral("Changed: this copy does not match its Quorvane record.");
+    case ProofVerdict::notConfirmed:
+        return QStringLiteral("Not every check is confirmed; see the check lines below.");
+    case ProofVerdict::locked:
+        return QStringLiteral("The package did not unlock: its media was not checked.");
+    case ProofVerdict::notFound:
+        return QStringLiteral("No Quorvane record found for this .qvnproof.");
+    case ProofVerdict::nothingOpen:
+        break;
+    }
+    return QStringLiteral("No package was checked.");
+}
+
+QByteArray verificationReportPdf(const VerificationReport &report) {
+    registerAppFonts();
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(pdfResolution);
+    // No margins of the writer's own: printing gives the document 2 cm on every side.
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setTitle(QStringLiteral("Verification report: ") + displaySafeText(report.packageName));
+    writer.setCreator(report.program + QLatin1Char(' ') + report.programVersion);
+    QTextDocument document;
+    document.setDefaultFont(reportFont());
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(wrapping);
+    document.setDefaultStyleSheet(styleSheet());
+    document.setHtml(reportHtml(report));
+    document.print(&writer);
+    return pdf;
+}
+
+void writeVerificationReportPdf(const VerificationReport &report, const QString &destination) {
+    // Refused before the PDF is laid out, not only after.
+    if (const std::optional<QString> problem = saveTargetProblem(destination, report.package))
+        throw FileSystemError(destination, *problem);
+    saveBytes(verificationReportPdf(report), destination, report.package);
+}
+
+} // namespace qvn

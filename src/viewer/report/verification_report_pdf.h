@@ -1,0 +1,30 @@
+#pragma once
+
+#include "verifier/report/verification_report.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qvn {
+
+// The verification report as a PDF for people: a title, the verdict in one
+// sentence, every check line as the screen words it, the record details
+// (a "Signed" mark where the owner's signature covers the value), the
+// package's file name and size, and when and with which program version it
+// was checked. Package texts are made safe to show. Needs a
+// QGuiApplication; call it on that application's thread (it registers the
+// program's fonts there). Takes a fraction of a second.
+QByteArray verificationReportPdf(const VerificationReport &report);
+
+// Writes verificationReportPdf(report) to `destination`: into a hidden file
+// beside it first, which takes its place only when complete. A destination
+// that saveTargetProblem refuses (the package itself, a link, a folder,
+// anything but a regular file, a folder that is missing or not writable) is
+// refused before anything is written. Raises FileSystemError; nothing is
+// left behind then.
+void writeVerificationReportPdf(const VerificationReport &report, const QString &destination);
+
+// The verdict in one sentence, as the report puts it.
+QString reportVerdictSentence(ProofVerdict verdict);
+
+} // namespace qvn

@@ -1,9 +1,0 @@
-#include "viewer/program_version.h"
-
-namespace qvn {
-
-QString programVersion() {
-    return QStringLiteral(QVN_VERSION);
-}
-
-} // namespace qvn

@@ -1,0 +1,394 @@
+// The window's record details panel, verification reports, comparing a loose
+// file with the sealed media, and the about box.
+
+#include "viewer_home_fixture.h"
+
+#include "support/posted_events.h"
+#include "verifier/crypto/eip55_address.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace qvn;
+using namespace qvn::test;
+
+class TestViewerHomeRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void detailsPanelListsEveryEntry_data();
+    void detailsPanelListsEveryEntry();
+    void copyPutsTheValueOnTheClipboard();
+    void escClosesThePanelAndTheFocusGoesBack();
+    void theChangedScreenShowsBothFingerprints();
+    void savesTheReport_data();
+    void savesTheReport();
+    void aRefusedReportDestinationIsSaid();
+    void comparesAChosenFile_data();
+    void comparesAChosenFile();
+    void aLargeFileShowsItsProgress();
+    void aDroppedFileIsComparedWhileAPackageIsOpen();
+    void aNarrowWindowMovesActionsIntoAMenu();
+    void aboutNamesTheVersion();
+};
+
+namespace {
+
+// The first item named `name` under `root`, visible or not.
+QQuickItem *childNamed(QQuickItem *root, const QString &name) {
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Presses a button with the keyboard: the toolbar's row moves its buttons
+// when one shows or hides, so a click at the place read now may miss.
+bool press(ViewerHarness &h, const QString &objectName) {
+    h.window()->requestActivate();
+    if (!QTest::qWaitForWindowActive(h.window()))
+        return false;
+    QQuickItem *item = h.item(objectName);
+    if (!item)
+        return false;
+    item->forceActiveFocus();
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    return true;
+}
+
+// The part named `part` of the details panel's entry with `key`.
+QQuickItem *detailPart(ViewerHarness &h, const QString &key, const char *part) {
+    return childNamed(h.item(QStringLiteral("detail_") + key), QString::fromLatin1(part));
+}
+
+QString detailText(ViewerHarness &h, const QString &key, const char *part) {
+    QQuickItem *item = detailPart(h, key, part);
+    return item ? item->property("text").toString() : QString();
+}
+
+// Opens `p`, unlocks it when `unlock`, and opens the details panel.
+bool openPanel(ViewerHarness &h, const Package &p, bool unlock) {
+    if (!h.choose(p.path) || (unlock && !h.unlockWith(password)))
+        return false;
+    return press(h, QStringLiteral("recordDetailsButton")) &&
+           QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
+}
+
+bool dropOnto(ViewerHarness &h, const QString &file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at(h.window()->width() / 2, h.window()->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h.window(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h.window(), &dropped);
+    return true;
+}
+
+QString suggestedSaveName(ViewerHarness &h) {
+    for (qsizetype i = h.host.calls.size() - 1; i >= 0; --i)
+        if (h.host.calls[i].method == QLatin1String("chooseSavePath"))
+            return h.host.calls[i].argument.map()->value(QStringLiteral("suggestedName"));
+    return {};
+}
+
+} // namespace
+
+void TestViewerHomeRecord::detailsPanelListsEveryEntry_data() {
+    QTest::addColumn<bool>("signedRecord");
+    QTest::newRow("signed record") << true;
+    QTest::newRow("no record") << false;
+}
+
+void TestViewerHomeRecord::detailsPanelListsEveryEntry() {
+    QFETCH(bool, signedRecord);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"), signedRecord);
+    QVERIFY(openPanel(h, p, true));
+    QCOMPARE(detailText(h, u"fingerprint"_qs, "detailValue"), sha256Hex(p.media));
+    QCOMPARE(detailText(h, u"title"_qs, "detailValue"), QStringLiteral("Harbour at dawn"));
+    QCOMPARE(detailText(h, u"title"_qs, "detailMark"),
+             QStringLiteral("Not covered by the signature"));
+    QVERIFY(h.item("unsignedExplanation"));
+    if (!signedRecord) {
+        QVERIFY(!detailPart(h, u"owner"_qs, "detailValue"));
+        QVERIFY(!h.item("signedSectionTitle"));
+        QCOMPARE(detailText(h, u"fingerprint"_qs, "detailMark"),
+                 QStringLiteral("Not covered by the signature"));
+        return;
+    }
+    QVERIFY(h.item("signedSectionTitle"));
+    QCOMPARE(detailText(h, u"fingerprint"_qs, "detailMark"), QStringLiteral("Signed by the owner"));
+    const QString owner = detailText(h, u"owner"_qs, "detailValue");
+    QCOMPARE(owner, *eip55Address(testOwnerAddress()));
+    QVERIFY(owner != owner.toLower());
+    QCOMPARE(detailText(h, u"owner"_qs, "detailMark"), QStringLiteral("Signed by the owner"));
+    // The capture time in UTC, and in the viewer's own time zone beneath.
+    const QVariantMap captured = [&] {
+        for (const QVariant &entry : h.home()->recordDetails())
+            if (entry.toMap().value(u"key"_qs) == u"capturedAt"_qs)
+                return entry.toMap();
+        return QVariantMap();
+    }();
+    const QDateTime utc = QDateTime::fromString(captured.value(u"value"_qs).toString(),
+                                                u"yyyy-MM-dd HH:mm:ss 'UTC'"_qs);
+    QVERIFY(utc.isValid());
+    QCOMPARE(detailText(h, u"capturedAt"_qs, "detailLocalTime"),
+             QStringLiteral("%1 (your local time)")
+                 .arg(QDateTime(utc.date(), utc.time(), Qt::UTC)
+                          .toLocalTime()
+                          .toString(u"yyyy-MM-dd HH:mm:ss"_qs)));
+}
+
+void TestViewerHomeRecord::copyPutsTheValueOnTheClipboard() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    h.window()->requestActivate();
+    QTRY_VERIFY(h.window()->isActive());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(openPanel(h, p, false));
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(QTest::qWaitFor([&] { return detailPart(h, u"fingerprint"_qs, "detailCopy"); }));
+    detailPart(h, u"fingerprint"_qs, "detailCopy")->forceActiveFocus();
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), sha256Hex(p.media));
+    // Ctrl+C in a value copies all of it when nothing is selected.
+    QGuiApplication::clipboard()->clear();
+    detailPart(h, u"mediaType"_qs, "detailValue")->forceActiveFocus();
+    QTest::keyClick(h.window(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("image/png"));
+}
+
+void TestViewerHomeRecord::escClosesThePanelAndTheFocusGoesBack() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    h.window()->requestActivate();
+    QTRY_VERIFY(h.window()->isActive());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QQuickItem *button = h.item("recordDetailsButton");
+    button->forceActiveFocus();
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    QTRY_VERIFY(h.home()->recordDetailsShown());
+    QTRY_VERIFY(h.item("recordDetailsClose") && h.item("recordDetailsClose")->hasActiveFocus());
+    QTest::keyClick(h.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!h.home()->recordDetailsShown());
+    QTRY_VERIFY(!h.item("recordDetailsClose"));
+    QTRY_VERIFY(button->hasActiveFocus());
+    // The Close button closes it as well.
+    h.home()->showRecordDetails();
+    QTRY_VERIFY(h.item("recordDetailsClose"));
+    QVERIFY(press(h, QStringLiteral("recordDetailsClose")));
+    QTRY_VERIFY(!h.home()->recordDetailsShown());
+}
+
+void TestViewerHomeRecord::theChangedScreenShowsBothFingerprints() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"), true, true);
+    QVERIFY(h.choose(p.path));
+    QVERIFY(h.unlockWith(password));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
+    QCOMPARE(h.text("recordedFingerprint"), sha256Hex(otherRecordedMedia()));
+    QCOMPARE(h.text("computedFingerprint"), sha256Hex(p.media));
+    QVERIFY(h.item("recordedFingerprint")->y() < h.item("computedFingerprint")->y());
+}
+
+void TestViewerHomeRecord::savesTheReport_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("pdf") << "harbour-report.pdf";
+    QTest::newRow("json") << "harbour-report.JSON";
+    QTest::newRow("no extension") << "harbour-report";
+}
+
+void TestViewerHomeRecord::savesTheReport() {
+    QFETCH(QString, name);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("harbour.qvnproof")).path));
+    QVERIFY(h.unlockWith(password));
+    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    const QString destination = h.dir.filePath(name);
+    h.answerSave(destination);
+    QVERIFY(press(h, QStringLiteral("saveReportButton")));
+    QTRY_VERIFY(QFile::exists(destination));
+    QCOMPARE(suggestedSaveName(h), QStringLiteral("harbour-report.pdf"));
+    QTRY_COMPARE(h.text("reportMessage"), QStringLiteral("Saved to %1").arg(destination));
+    QVERIFY(!h.home()->reportFailed());
+    QFile file(destination);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (!name.endsWith(u".JSON"_qs)) {
+        QVERIFY(bytes.startsWith("%PDF"));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(bytes, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(json.value(u"screen"_qs).toString(), QStringLiteral("match"));
+    QCOMPARE(json.value(u"packageName"_qs).toString(), QStringLiteral("harbour.qvnproof"));
+}
+
+void TestViewerHomeRecord::aRefusedReportDestinationIsSaid() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    QVERIFY(h.unlockWith(password));
+    h.answerSave(h.dir.path()); // a folder
+    QVERIFY(press(h, QStringLiteral("saveReportButton")));
+    QTRY_VERIFY(h.home()->reportFailed());
+    QVERIFY(h.text("reportMessage").startsWith(u"The report was not saved ("_qs));
+}
+
+void TestViewerHomeRecord::comparesAChosenFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("the sealed media") << "same"
+                                      << "This file is the sealed media, byte for byte.";
+    QTest::newRow("one byte changed")
+        << "changed"
+        << "This file is not the sealed media: its fingerprint differs.";
+    QTest::newRow("empty file") << "empty"
+                                << "This file is not the sealed media: its fingerprint differs.";
+    QTest::newRow("record names other media, file is the package's")
+        << "other"
+        << "This file is the media the package holds, byte for byte, but the package's record "
+           "names other media.";
+    QTest::newRow("record names other media, file is the record's")
+        << "other-recorded"
+        << "This file is the media the package's record names, but not the media the package "
+           "holds.";
+    QTest::newRow("record names other media, file is neither")
+        << "other-changed"
+        << "This file is neither the media the package holds nor the media its record names.";
+}
+
+void TestViewerHomeRecord::comparesAChosenFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p =
+        pngPackage(h, QStringLiteral("a.qvnproof"), true, kind.startsWith(u"other"_qs));
+    QVERIFY(h.choose(p.path));
+    QByteArray bytes = kind == u"empty"_qs ? QByteArray() : p.media;
+    if (kind == u"other-recorded"_qs)
+        bytes = otherRecordedMedia();
+    if (kind.endsWith(u"changed"_qs))
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+    const QString loose = h.writeFile(QStringLiteral("loose.png"), bytes);
+    h.answerPickFile(loose);
+    QVERIFY(press(h, QStringLiteral("compareFileButton")));
+    QTRY_COMPARE(h.text("comparisonText"), answer);
+    QCOMPARE(h.text("comparisonFile"), QStringLiteral("loose.png"));
+    QVERIFY(h.text("comparisonFileFingerprint").endsWith(sha256Hex(bytes)));
+    QVERIFY(h.text("comparisonPackageFingerprint").endsWith(sha256Hex(p.media)));
+    // Nothing was unlocked on the way.
+    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QVERIFY(!h.home()->hasMedia());
+}
+
+// A file above the progress bar's threshold shows it, and the progress only
+// grows, from the worker's reports, up to the whole file.
+void TestViewerHomeRecord::aLargeFileShowsItsProgress() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    const QString large =
+        h.writeFile(QStringLiteral("large.bin"),
+                    QByteArray(ViewerHomeState::progressBarCompareBytes + 1024 * 1024, 'x'));
+    QList<qreal> seen;
+    bool barShown = false;
+    QObject::connect(h.home(), &ViewerHomeState::comparisonProgressChanged, h.home(), [&] {
+        seen.append(h.home()->comparisonProgress());
+        barShown = barShown || h.home()->comparisonProgressVisible();
+    });
+    h.home()->compareWith(large);
+    QTRY_VERIFY(h.home()->hasComparison());
+    QVERIFY(barShown);
+    QVERIFY(!seen.isEmpty());
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.constLast(), 1.0);
+    QVERIFY(!h.home()->comparisonProgressVisible());
+}
+
+void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QVERIFY(h.unlockWith(password));
+    QVERIFY(dropOnto(h, h.writeFile(QStringLiteral("copy.png"), p.media)));
+    QTRY_COMPARE(h.text("comparisonText"),
+                 QStringLiteral("This file is the sealed media, byte for byte."));
+    QCOMPARE(h.home()->notice(), QString());
+    QCOMPARE(h.home()->packageName(), QStringLiteral("a.qvnproof"));
+    // A package dropped meanwhile still opens.
+    const Package other = pngPackage(h, QStringLiteral("b.qvnproof"));
+    QVERIFY(dropOnto(h, other.path));
+    QTRY_COMPARE(h.home()->packageName(), QStringLiteral("b.qvnproof"));
+    QVERIFY(!h.home()->hasComparison());
+}
+
+// At the smallest size nothing covers the title: the package's actions and
+// About move into "More"; the comparison's answer is scrolled into view.
+void TestViewerHomeRecord::aNarrowWindowMovesActionsIntoAMenu() {
+    ViewerHarness h(QSize(720, 600));
+    QVERIFY(h.start());
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
+    QVERIFY(h.choose(p.path));
+    QVERIFY(h.unlockWith(password));
+    const auto sceneRect = [](QQuickItem *item) {
+        return item->mapRectToScene(item->boundingRect());
+    };
+    QQuickItem *title = h.item(QStringLiteral("toolbarTitle"));
+    QQuickItem *actions = h.item(QStringLiteral("toolbarActions"));
+    QVERIFY(title && actions);
+    QTRY_VERIFY(sceneRect(title).right() < sceneRect(actions).left());
+    QVERIFY(!h.item(QStringLiteral("compareFileButton")));
+
+    h.answerPickFile(h.writeFile(QStringLiteral("copy.png"), p.media));
+    QVERIFY(h.click(QStringLiteral("toolMoreButton")));
+    QTRY_VERIFY(h.item(QStringLiteral("menuCompareFile")));
+    QVERIFY(h.click(QStringLiteral("menuCompareFile")));
+    QTRY_COMPARE(h.text("comparisonText"),
+                 QStringLiteral("This file is the sealed media, byte for byte."));
+    QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+    QQuickItem *answer = h.item(QStringLiteral("comparisonText"));
+    QTRY_VERIFY(sceneRect(answer).bottom() <= sceneRect(scroll).bottom() &&
+                sceneRect(answer).top() >= sceneRect(scroll).top());
+
+    h.window()->resize(1280, 860);
+    QTRY_VERIFY(h.item(QStringLiteral("compareFileButton")));
+    QVERIFY(!h.item(QStringLiteral("toolMoreButton")));
+}
+
+void TestViewerHomeRecord::aboutNamesTheVersion() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    h.window()->requestActivate();
+    QTRY_VERIFY(h.window()->isActive());
+    QTest::keyClick(h.window(), Qt::Key_F1);
+    QTRY_COMPARE(h.text("aboutTitle"),
+                 QStringLiteral("QuorvaneFile Viewer %1").arg(QStringLiteral(QVN_PROJECT_VERSION)));
+    QVERIFY(h.text("aboutLicences").contains(u"Open Font License"_qs));
+    QTest::keyClick(h.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!h.home()->aboutShown());
+    QVERIFY(press(h, QStringLiteral("aboutButton")));
+    QTRY_VERIFY(h.item("aboutTitle"));
+}
+
+QTEST_MAIN(TestViewerHomeRecord)
+#include "tst_viewer_home_record.moc"
