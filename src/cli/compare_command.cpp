@@ -7,10 +7,6 @@
 
 #include "verifier/base/errors.h"
 #include "verifier/base/interrupt_guard.h"
-#include "verifier/domain/export/loose_copy_comparison.h"
-#include "verifier/session/worker_task.h"
-
-#include <memory>
 
 namespace qvn::cli {
 
@@ -34,7 +30,7 @@ public:
         m_report.packageSha256 = preview->fingerprint;
         if (preview->record)
             m_report.recordSha256 = preview->record->manifest.media_sha256;
-        co_return co_await compare(*preview);
+        co_return co_await compare();
     }
 
 private:
@@ -48,26 +44,19 @@ private:
     }
     int fail(const RunFailure &failure) { return fail(failure, failure.message); }
 
-    QCoro::Task<int> compare(ProofPackagePreview preview) {
-        auto control = std::make_shared<UnlockControl>();
-        const QMetaObject::Connection cancelling = QObject::connect(
-            &m_interrupts, &InterruptGuard::interruptRequested, [control] { control->cancel(); });
-        std::optional<RunFailure> failure;
-        try {
-            // Named before it is awaited: GCC 12 destroys a closure temporary
-            // in a co_await expression twice.
-            auto work = [path = m_options.file, preview = std::move(preview), control] {
-                return LooseCopyComparison::compare(path, preview, control.get());
-            };
-            m_report.comparison = co_await runOnWorker(std::move(work));
-        } catch (...) {
-            failure = describeFailure(std::current_exception(), m_options.file);
-        }
+    QCoro::Task<int> compare() {
+        ViewerSession &session = m_cli.session();
+        const QMetaObject::Connection cancelling =
+            QObject::connect(&m_interrupts, &InterruptGuard::interruptRequested, &session,
+                             &ViewerSession::cancelComparison);
+        const std::optional<ComparisonOutcome> outcome =
+            co_await session.compareFile(m_options.file);
         QObject::disconnect(cancelling);
         if (m_interrupts.interrupted())
             co_return m_interrupts.exitStatus();
-        if (failure)
-            co_return fail(*failure);
+        if (outcome->failure)
+            co_return fail(describeFailure(outcome->failure, m_options.file));
+        m_report.comparison = outcome->result;
         m_report.packageSha256 = m_report.comparison->packageSha256;
         m_report.recordSha256 = m_report.comparison->recordSha256;
         co_return report();

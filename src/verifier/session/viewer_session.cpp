@@ -3,10 +3,10 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_checks.h"
 #include "verifier/session/failure_text.h"
+#include "verifier/session/progress_relay.h"
 #include "verifier/session/session_work.h"
 #include "verifier/session/worker_task.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -97,23 +97,10 @@ quint64 ViewerSession::Impl::begin(ViewerSession &session) {
 
 std::shared_ptr<UnlockControl> ViewerSession::Impl::makeControl(ViewerSession &session,
                                                                 quint64 operation) {
-    auto throttle = std::make_shared<ProgressThrottle>();
-    QPointer<ViewerSession> target(&session);
-    // Runs on the worker: the update is posted to the application object and
-    // applied on its (the user-interface) thread, if the session still exists.
-    return std::make_shared<UnlockControl>(
-        [throttle, target, operation](qint64 done, qint64 total) {
-            QCoreApplication *application = QCoreApplication::instance();
-            if (!application || !throttle->pass(done, total))
-                return;
-            QMetaObject::invokeMethod(
-                application,
-                [target, operation, done, total] {
-                    if (target)
-                        applyProgress(*target, operation, done, total);
-                },
-                Qt::QueuedConnection);
-        });
+    ViewerSession *target = &session;
+    return relayedControl(&session, [target, operation](qint64 done, qint64 total) {
+        applyProgress(*target, operation, done, total);
+    });
 }
 
 void ViewerSession::Impl::applyProgress(ViewerSession &session, quint64 operation, qint64 done,
@@ -237,6 +224,7 @@ ProofVerdict ViewerSession::verdict() const {
 ViewerSession::~ViewerSession() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
+    cancelComparison();
 }
 
 QCoro::Task<> ViewerSession::openPackage(QString path) {

@@ -3,6 +3,7 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_check_result.h"
 #include "verifier/checks/proof_verdict.h"
+#include "verifier/domain/export/loose_copy_comparison.h"
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "verifier/session/package_choice.h"
 
@@ -13,10 +14,24 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
 namespace qvn {
+
+// A loose file compared with the media of the package that was open then.
+struct ComparisonOutcome {
+    // The package it was compared with: its path and header bytes, which tell
+    // packages apart.
+    QString packagePath;
+    QByteArray packageHead;
+    QString filePath;
+    qint64 fileSize = 0; // as the comparison started
+    std::optional<LooseCopyComparison> result;
+    // Why there is no result (a CancelledError when it was cancelled).
+    std::exception_ptr failure;
+};
 
 // Where an unlock puts the verified media.
 struct MediaOutput {
@@ -101,11 +116,33 @@ public:
     // At quit: discard the verified media and remove the per-unlock directories of this run.
     void cleanUpAtQuit();
 
+    // Compares the file at `path` with the open package's media by fingerprint
+    // (LooseCopyComparison: nothing is decrypted), on the worker. Only the
+    // latest comparison publishes: it is `comparison` while it runs and
+    // becomes `lastComparison` when it ends, each announced by
+    // `comparisonChanged`; its progress by `comparisonProgressChanged`.
+    // Returns the outcome, also that of an overtaken comparison, whose
+    // failures are in it and never raised; none when no package is open.
+    QCoro::Task<std::optional<ComparisonOutcome>> compareFile(QString path);
+    // Stops the running comparison; it ends with a CancelledError.
+    void cancelComparison();
+    // The running comparison: its file and size, with no result yet.
+    const std::optional<ComparisonOutcome> &comparison() const { return m_comparison; }
+    bool comparing() const { return m_comparison.has_value(); }
+    qint64 comparisonDone() const { return m_comparisonDone; }
+    qint64 comparisonTotal() const { return m_comparisonTotal; }
+    const std::optional<ComparisonOutcome> &lastComparison() const { return m_lastComparison; }
+    // The last comparison while the package it was made for is the one open.
+    const ComparisonOutcome *shownComparison() const;
+
 signals:
     void changed();
     // progressDone/progressTotal changed; sent at a bounded rate while an unlock runs.
     void progressChanged();
     void filesChosen();
+    void comparisonChanged();
+    // comparisonDone/comparisonTotal changed, at a bounded rate.
+    void comparisonProgressChanged();
 
 private:
     struct Impl;
@@ -119,6 +156,14 @@ private:
     std::optional<PackageChoice> m_lastChoice;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;
+    std::optional<ComparisonOutcome> m_comparison;
+    std::optional<ComparisonOutcome> m_lastComparison;
+    qint64 m_comparisonDone = 0;
+    qint64 m_comparisonTotal = 0;
+    // Raised by every comparison as it starts; the control of the latest one.
+    quint64 m_comparisonGeneration = 0;
+    std::shared_ptr<UnlockControl> m_comparisonControl;
+    void _setComparisonProgress(qint64 done, qint64 total);
     std::unique_ptr<Impl> m_impl;
 };
 
