@@ -1,6 +1,7 @@
 #include "host_trace.h"
 
-#include "viewer/models/viewer_home.h"
+#include "verifier/checks/proof_verdict.h"
+#include "viewer/models/viewer_controller.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,20 +21,21 @@ void traceLine(const char *kind, const QString &value) {
 }
 
 void traceScreenOf(QQuickWindow *window) {
-    // The window shows the screen state held in its "home" property.
-    auto *home = qobject_cast<ViewerHomeState *>(window->property("home").value<QObject *>());
-    if (!home)
+    // The window shows the verdict of the controller in its "controller" property.
+    auto *controller =
+        qobject_cast<ViewerController *>(window->property("controller").value<QObject *>());
+    if (!controller)
         return;
     auto last = std::make_shared<QString>();
-    auto report = [home, last] {
-        const QString screen = home->screenName();
+    auto report = [controller, last] {
+        const QString screen = screenName(controller->verdict());
         if (screen != *last)
             traceLine("screen", *last = screen);
     };
-    QObject::connect(home, &ViewerHomeState::rebuilt, home, report);
+    QObject::connect(controller, &ViewerController::verdictChanged, controller, report);
     report();
-    QObject::connect(home, &ViewerHomeState::busyChanged, home, [home] {
-        traceLine("busy", home->busy() ? QStringLiteral("true") : QStringLiteral("false"));
+    QObject::connect(controller, &ViewerController::busyChanged, controller, [controller] {
+        traceLine("busy", controller->busy() ? QStringLiteral("true") : QStringLiteral("false"));
     });
 }
 

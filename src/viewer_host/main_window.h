@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/engine.h"
+#include "viewer/app/app_identity.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,10 +22,9 @@ class ViewerFileRelay;
 class MainWindow : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char *title = "QuorvaneFile Viewer";
+    static constexpr const char *title = appName;
     static constexpr QSize initialSize{1280, 860};
-    // Small enough for a laptop, large enough for the one-column layout.
-    static constexpr QSize minimumSize{720, 600};
+    static constexpr QSize minimumSize = minimumWindowSize;
 
     MainWindow(ViewerFileRelay &relay, toolkit::Engine::Entry entry, QObject *parent = nullptr);
     ~MainWindow() override;

@@ -4,7 +4,8 @@
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
-#include "viewer/models/viewer_home.h"
+#include "viewer/models/unlock_model.h"
+#include "viewer/models/viewer_controller.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -62,8 +63,8 @@ QQuickWindow *ViewerHarness::window() const {
     return app->window();
 }
 
-ViewerHomeState *ViewerHarness::home() const {
-    return app->homeState();
+ViewerController *ViewerHarness::controller() const {
+    return app->controller();
 }
 
 QList<QQuickItem *> ViewerHarness::items(const QString &objectName, bool includeHidden) const {
@@ -81,6 +82,20 @@ QQuickItem *ViewerHarness::item(const QString &objectName) const {
 QString ViewerHarness::text(const QString &objectName) const {
     QQuickItem *i = item(objectName);
     return i ? i->property("text").toString() : QString();
+}
+
+QObject *ViewerHarness::object(const QString &objectName) const {
+    return window() ? window()->findChild<QObject *>(objectName) : nullptr;
+}
+
+void ViewerHarness::typePassword(const QString &password) {
+    if (QQuickItem *field = item(QStringLiteral("passwordField")))
+        field->setProperty("text", password);
+}
+
+QString ViewerHarness::password() const {
+    QQuickItem *field = item(QStringLiteral("passwordField"));
+    return field ? field->property("text").toString() : QString();
 }
 
 bool ViewerHarness::click(const QString &objectName) {
@@ -130,18 +145,20 @@ bool ViewerHarness::choose(const QString &path) {
     int notifications = 0;
     const auto counter =
         QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
-    home()->choosePackage();
+    controller()->choosePackage();
     const bool ok = QTest::qWaitFor([&] { return notifications >= 2 && !session->busy(); }, 20000);
     QObject::disconnect(counter);
     return ok;
 }
 
 bool ViewerHarness::unlockWith(const QString &password) {
-    home()->passwordField()->setText(password);
+    // On a verdict screen there is no field: the open package is unlocked again.
+    if (QQuickItem *field = item(QStringLiteral("passwordField")))
+        field->setProperty("text", password);
     int notifications = 0;
     const auto counter =
         QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });
-    home()->unlock();
+    controller()->unlock()->unlock(password);
     const bool ok = QTest::qWaitFor([&] { return notifications >= 2 && !session->busy(); }, 20000);
     QObject::disconnect(counter);
     return ok;

@@ -18,7 +18,7 @@ class QQuickWindow;
 
 namespace qvn {
 class ViewerApp;
-class ViewerHomeState;
+class ViewerController;
 class ViewerSession;
 } // namespace qvn
 
@@ -45,7 +45,7 @@ public:
     // Starts the app (its state asks the host for a queued path) and shows the window.
     bool start();
     QQuickWindow *window() const;
-    ViewerHomeState *home() const;
+    ViewerController *controller() const;
 
     // Items of the window by objectName, in visual-tree order; visible ones only
     // unless `includeHidden`.
@@ -54,6 +54,12 @@ public:
     QQuickItem *item(const QString &objectName) const;
     // Its "text" property, or a null string when there is no such item.
     QString text(const QString &objectName) const;
+    // Any object of the window by objectName, panels over the page included.
+    QObject *object(const QString &objectName) const;
+    // Types `password` into the password field (replacing what it held), and
+    // what the field holds now (empty without a field).
+    void typePassword(const QString &password);
+    QString password() const;
     // Clicks the centre of a visible item with the mouse.
     bool click(const QString &objectName);
 
@@ -65,7 +71,7 @@ public:
     void answerPickFile(std::optional<QString> path);
     // Chooses `path` with the toolbar's button and waits until the open is over.
     bool choose(const QString &path);
-    // Types `password` into the password field and presses Unlock; waits for the end.
+    // Types `password` into the password field and unlocks with it; waits for the end.
     bool unlockWith(const QString &password);
     // Runs the event loop until the session is not busy (and was, if `sawBusy`).
     bool waitIdle(int timeoutMs = 20000);

@@ -87,7 +87,7 @@ private slots:
         ViewerProcess viewer(m_env);
         viewer.start({golden("v1-image-match.qvnproof")});
         QVERIFY(viewer.waitForLine("open " + golden("v1-image-match.qvnproof")) >= 0);
-        int at = viewer.waitForLine("screen ViewerScreen.unlock");
+        int at = viewer.waitForLine("screen unlock");
         QVERIFY(at >= 0);
 
         // The program names its window; searching all windows instead races
@@ -101,7 +101,7 @@ private slots:
         QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
 
         at = unlock(viewer, window, matching.value("password").toString(), 0);
-        QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
+        QVERIFY(viewer.waitForLine("screen match", at) >= 0);
 
         // A second launch hands its files to this window and ends; the first
         // package among them opens.
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(second.waitForExit());
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(viewer.waitForLine("open " + golden("v1-media-replaced.qvnproof"), before) >= 0);
-        at = viewer.waitForLine("screen ViewerScreen.unlock", before);
+        at = viewer.waitForLine("screen unlock", before);
         QVERIFY(at >= 0);
         // Still the one window.
         QCOMPARE(viewer.lines().filter(QRegularExpression("^window ")).size(), 1);
@@ -121,7 +121,7 @@ private slots:
 
         // The field may take the focus before the screen line is written.
         at = unlock(viewer, window, changed.value("password").toString(), before);
-        QVERIFY(viewer.waitForLine("screen ViewerScreen.changed", at) >= 0);
+        QVERIFY(viewer.waitForLine("screen changed", at) >= 0);
         QCOMPARE(viewer.process().state(), QProcess::Running);
     }
 
@@ -144,9 +144,9 @@ private slots:
         viewer.start({golden("v1-image-match.qvnproof")});
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
         QVERIFY(!window.isEmpty());
-        QVERIFY(viewer.waitForLine("screen ViewerScreen.unlock") >= 0);
+        QVERIFY(viewer.waitForLine("screen unlock") >= 0);
         const int at = unlock(viewer, window, matching.value("password").toString(), 0);
-        QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
+        QVERIFY(viewer.waitForLine("screen match", at) >= 0);
         QVERIFY(!decryptedFilesIn(temp.path()).isEmpty());
 
         ::kill(pid_t(viewer.process().processId()), signalNumber);
@@ -172,7 +172,7 @@ private slots:
         viewer.start({package});
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
         QVERIFY(!window.isEmpty());
-        QVERIFY(viewer.waitForLine("screen ViewerScreen.unlock") >= 0);
+        QVERIFY(viewer.waitForLine("screen unlock") >= 0);
         const int at = unlock(viewer, window, QStringLiteral("anything"), 0);
         QVERIFY(viewer.waitForLine("busy true", at) >= 0);
 

@@ -251,7 +251,7 @@ private slots:
 
         ViewerProcess first(env);
         first.start({});
-        QVERIFY(first.waitForLine("screen ViewerScreen.welcome") >= 0);
+        QVERIFY(first.waitForLine("screen welcome") >= 0);
 
         // A relative argument is made absolute by the launch that received it.
         ViewerProcess second(env);
@@ -264,7 +264,7 @@ private slots:
         const QString path = QFileInfo(golden("v1-image-match.qvnproof")).canonicalFilePath();
         const int opened = first.waitForLine("open " + path);
         QVERIFY(opened >= 0);
-        QVERIFY(first.waitForLine("screen ViewerScreen.unlock", opened) >= 0);
+        QVERIFY(first.waitForLine("screen unlock", opened) >= 0);
         QVERIFY(second.lines().filter(QRegularExpression("^(open|screen) ")).isEmpty());
 
         // A crashed first run leaves its socket behind; the next launch takes over.
@@ -273,7 +273,7 @@ private slots:
         ViewerProcess third(env);
         third.start({golden("v2-other-signer.qvnproof")});
         QVERIFY(third.waitForLine("open " + golden("v2-other-signer.qvnproof")) >= 0);
-        QVERIFY(third.waitForLine("screen ViewerScreen.unlock") >= 0);
+        QVERIFY(third.waitForLine("screen unlock") >= 0);
         QCOMPARE(third.process().state(), QProcess::Running);
     }
 };

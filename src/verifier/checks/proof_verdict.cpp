@@ -25,4 +25,22 @@ ProofVerdict proofVerdictFor(bool hasPreview, bool hasVerifiedMedia,
     return ProofVerdict::notConfirmed;
 }
 
+QString screenName(ProofVerdict verdict) {
+    switch (verdict) {
+    case ProofVerdict::nothingOpen:
+        return QStringLiteral("welcome");
+    case ProofVerdict::notFound:
+        return QStringLiteral("notFound");
+    case ProofVerdict::locked:
+        return QStringLiteral("unlock");
+    case ProofVerdict::match:
+        return QStringLiteral("match");
+    case ProofVerdict::changed:
+        return QStringLiteral("changed");
+    case ProofVerdict::notConfirmed:
+        break;
+    }
+    return QStringLiteral("details");
+}
+
 } // namespace qvn

@@ -2,7 +2,6 @@
 
 #include "verifier/base/program_version.h"
 #include "verifier/domain/json_text.h"
-#include "verifier/session/viewer_screen.h"
 #include "verifier/session/viewer_session.h"
 
 #include <QFileInfo>
@@ -91,10 +90,6 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.program = program;
     report.programVersion = qvn::programVersion();
     return report;
-}
-
-QString screenName(ProofVerdict verdict) {
-    return toString(viewerScreenFor(verdict)).section(QLatin1Char('.'), 1);
 }
 
 QByteArray verificationJson(const VerificationReport &report) {

@@ -45,10 +45,6 @@ struct VerificationReport {
                                           const QString &program);
 };
 
-// The name of the screen that the viewer shows for `verdict`: "match",
-// "changed", "details", "unlock", "notFound" or "welcome".
-QString screenName(ProofVerdict verdict);
-
 // One JSON object and a newline. Keys, in this order: package, screen,
 // error, checks [{name, status, detail}], media (null before an unlock:
 // title, description, downloadName, mime, length, sha256, gpsLatitude,

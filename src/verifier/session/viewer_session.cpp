@@ -183,6 +183,7 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
                                         const ProofPackagePreview &preview, const Shown &before) {
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
+        ++session.m_mediaSerial;
         session.m_checks = unlockedLines(*outcome.media);
         return;
     }
@@ -332,6 +333,7 @@ void ViewerSession::clearForDone() {
     m_checks.clear();
     m_error.reset();
     m_errorKind.reset();
+    emit cleared();
 }
 
 void ViewerSession::cleanUpAtQuit() {

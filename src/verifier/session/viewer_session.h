@@ -69,6 +69,9 @@ public:
         return m_preview && m_preview->container.meta().kdf.iterations > slowUnlockIterations;
     }
     const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
+    // Changes whenever other verified media is kept: tells the media of two
+    // unlocks apart, even of the same package.
+    quint64 verifiedMediaSerial() const { return m_verifiedMedia ? m_mediaSerial : 0; }
     const QList<ProofCheckResult> &checks() const { return m_checks; }
     // The sentence of the last failure, and its kind: none with an error for
     // a failure that is no package failure.
@@ -111,7 +114,8 @@ public:
 
     // Takes the verified media and deletes its file. Does not notify.
     QCoro::Task<> discardVerified();
-    // Written by the screen's "Done": no preview, no checks, no error; no notification.
+    // Written by the screen's "Done": no preview, no checks, no error. Not a
+    // change notification: `cleared` alone says it happened.
     void clearForDone();
     // At quit: discard the verified media and remove the per-unlock directories of this run.
     void cleanUpAtQuit();
@@ -140,6 +144,8 @@ signals:
     // progressDone/progressTotal changed; sent at a bounded rate while an unlock runs.
     void progressChanged();
     void filesChosen();
+    // Done cleared the session.
+    void cleared();
     void comparisonChanged();
     // comparisonDone/comparisonTotal changed, at a bounded rate.
     void comparisonProgressChanged();
@@ -149,6 +155,7 @@ private:
     std::shared_ptr<const ProofPackageRestorer> m_restorer;
     std::optional<ProofPackagePreview> m_preview;
     std::optional<VerifiedProofMedia> m_verifiedMedia;
+    quint64 m_mediaSerial = 0;
     QList<ProofCheckResult> m_checks;
     std::optional<QString> m_error;
     std::optional<PackageError::Kind> m_errorKind;

@@ -1,6 +1,7 @@
 #include "viewer/app/viewer_app.h"
 
 #include "verifier/session/viewer_session.h"
+#include "viewer/models/qml_foreign.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -44,6 +45,7 @@ void installViewerTheme() {
 }
 
 void prepareViewerEngine(QQmlApplicationEngine &engine) {
+    registerVerdictType();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
@@ -53,7 +55,7 @@ ViewerApp::ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *p
 ViewerApp::~ViewerApp() {
     // The state lets go of its player before the views that show it go.
     if (m_state)
-        m_state->dispose();
+        m_state->stop();
     m_engine.reset();
 }
 
@@ -75,11 +77,11 @@ QQuickWindow *ViewerApp::start(bool show) {
     if (!route)
         return nullptr;
     m_state = route->page().createState();
-    m_state->initState();
+    m_state->start();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     prepareViewerEngine(*m_engine);
     m_engine->setInitialProperties({
-        {QStringLiteral("home"), QVariant::fromValue(static_cast<QObject *>(m_state.get()))},
+        {QStringLiteral("controller"), QVariant::fromValue(static_cast<QObject *>(m_state.get()))},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/Viewer/AppWindow.qml")));
     QQuickWindow *w = window();

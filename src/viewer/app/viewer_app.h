@@ -1,7 +1,9 @@
 #pragma once
 
 #include "verifier/channel/viewer_file_actions.h"
+#include "viewer/app/app_identity.h"
 #include "viewer/app/theme/app_theme.h"
+#include "viewer/models/viewer_controller.h"
 #include "viewer/models/viewer_home.h"
 
 #include <QList>
@@ -56,7 +58,7 @@ void installViewerTheme();
 class ViewerApp : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char *title = ViewerHomeState::appName;
+    static constexpr const char *title = appName;
 
     ViewerApp(ViewerSession &session, ViewerFileActions files, QObject *parent = nullptr);
     ~ViewerApp() override;
@@ -68,14 +70,14 @@ public:
     // could not be loaded. Once per app.
     QQuickWindow *start(bool show = true);
 
-    ViewerHomeState *homeState() const { return m_state.get(); }
+    ViewerController *controller() const { return m_state.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *window() const;
 
 private:
     ViewerSession *m_session;
     ViewerFileActions m_files;
-    std::unique_ptr<ViewerHomeState> m_state;        // outlives the views
+    std::unique_ptr<ViewerController> m_state;       // outlives the views
     std::unique_ptr<QQmlApplicationEngine> m_engine; // destroyed first
 };
 

@@ -5,7 +5,8 @@ import Quorvane.Viewer
 // The program's name, version and licences; Esc or Close closes it.
 Popup {
     id: root
-    required property ViewerHomeState home
+    property string title
+    property string licences
 
     objectName: "aboutBox"
     parent: Overlay.overlay
@@ -15,13 +16,11 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    visible: home.aboutShown
     onOpened: aboutClose.forceActiveFocus()
-    onClosed: home.closeAbout()
 
     background: Rectangle {
         radius: 12
-        color: "#0A0C10"
+        color: Theme.panelColor
         border.width: 1
         border.color: Theme.withAlpha("white", 0.16)
     }
@@ -32,15 +31,15 @@ Popup {
         StyledText {
             objectName: "aboutTitle"
             width: parent.width
-            text: root.home.aboutTitle
+            text: root.title
             textStyle: Theme.strong(18)
             Accessible.role: Accessible.Heading
         }
         StyledText {
             objectName: "aboutLicences"
             width: parent.width
-            text: root.home.licencesText
-            textStyle: Theme.body(13, "#8E98A8")
+            text: root.licences
+            textStyle: Theme.body(13, Theme.mutedTextColor)
         }
         OutlinedButton {
             id: aboutClose

@@ -15,11 +15,19 @@ AbstractButton {
     hoverEnabled: true
     horizontalPadding: 18
     verticalPadding: 10
+    // Presses it as a click would: its action runs, or `clicked` is sent.
+    function activate() {
+        if (root.action)
+            root.action.trigger(root)
+        else
+            root.clicked()
+    }
+
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    Accessible.onPressAction: root.activate()
+    Keys.onReturnPressed: root.activate()
+    Keys.onEnterPressed: root.activate()
 
     contentItem: StyledText {
         text: root.text

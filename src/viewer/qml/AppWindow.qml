@@ -2,17 +2,22 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
 
-// The app's window: dark theme, the viewer's page on its one route.
+// The app's window: dark theme, the viewer's page on its one route, the panels
+// over it (record details, About, the full-window picture) and the actions
+// that its buttons, menu items and keys share.
 ApplicationWindow {
     id: window
-    required property ViewerHomeState home
+    required property ViewerController controller
+
+    // Which panel is over the page: view state, kept here.
+    property bool pictureViewOpen: false
 
     objectName: "appWindow"
-    title: home.windowTitle
+    title: controller.windowTitle
     width: 1280
     height: 860
-    minimumWidth: 640
-    minimumHeight: 520
+    minimumWidth: controller.minimumWindowSize.width
+    minimumHeight: controller.minimumWindowSize.height
     color: Theme.background
     font.family: Theme.bodyText.family
     font.pixelSize: Theme.bodyText.pixelSize
@@ -26,13 +31,91 @@ ApplicationWindow {
     palette.highlightedText: Theme.onPrimary
     palette.placeholderText: Theme.withAlpha("white", 0.5)
 
-    ViewerHomePage {
-        anchors.fill: parent
-        home: window.home
+    // The actions of the window, declared once: buttons, menu items and the
+    // standard keys of a document viewer all run these.
+    Action {
+        id: openAction
+        text: qsTr("Choose .qvnproof…")
+        shortcut: StandardKey.Open
+        enabled: !window.controller.busy
+        onTriggered: window.controller.choosePackage()
+    }
+    Action {
+        id: saveAction
+        text: qsTr("Save verified media")
+        shortcut: StandardKey.Save
+        enabled: window.controller.save.canSave
+        onTriggered: window.controller.save.save()
+    }
+    Action {
+        id: compareAction
+        text: qsTr("Compare a file…")
+        enabled: window.controller.comparison.canCompare
+        onTriggered: window.controller.comparison.compareFile()
+    }
+    Action {
+        id: recordDetailsAction
+        text: qsTr("Record details")
+        enabled: window.controller.packageOpen
+        onTriggered: recordDetails.open()
+    }
+    Action {
+        id: viewPictureAction
+        text: qsTr("View larger")
+        enabled: window.controller.media.kind === MediaModel.Image
+        onTriggered: window.pictureViewOpen = true
+    }
+    Action {
+        id: aboutAction
+        text: qsTr("About")
+        shortcut: "F1"
+        onTriggered: about.open()
+    }
+    // Esc leaves the full-window picture, else stops what runs.
+    Action {
+        id: cancelAction
+        text: qsTr("Cancel")
+        shortcut: StandardKey.Cancel
+        enabled: window.pictureViewOpen || window.controller.comparison.running
+                 || window.controller.unlock.running
+        onTriggered: {
+            if (window.pictureViewOpen)
+                window.pictureViewOpen = false
+            else
+                window.controller.escape()
+        }
+    }
+    Shortcut {
+        sequences: [StandardKey.Close, StandardKey.Quit]
+        onActivated: window.close()
     }
 
-    RecordDetailsPanel { home: window.home }
-    AboutBox { home: window.home }
+    WindowActions {
+        id: actions
+        open: openAction
+        save: saveAction
+        compare: compareAction
+        recordDetails: recordDetailsAction
+        viewPicture: viewPictureAction
+        about: aboutAction
+    }
+
+    ViewerHomePage {
+        anchors.fill: parent
+        controller: window.controller
+        actions: actions
+    }
+
+    RecordDetailsPanel {
+        id: recordDetails
+        session: window.controller.session
+        available: window.controller.packageOpen
+    }
+    AboutBox {
+        id: about
+        title: window.controller.aboutTitle
+        licences: window.controller.licencesText
+    }
 
     // A package dragged anywhere onto the window opens as if chosen; with a
     // package open, another file is compared with its media.
@@ -40,9 +123,9 @@ ApplicationWindow {
         id: drops
         objectName: "windowDropArea"
         anchors.fill: parent
-        onEntered: (drag) => { drag.accepted = window.home.acceptsDrop(drag.urls) }
+        onEntered: (drag) => { drag.accepted = window.controller.acceptsDrop(drag.urls) }
         onDropped: (drop) => {
-            window.home.openFiles(drop.urls)
+            window.controller.openFiles(drop.urls)
             drop.accept(Qt.CopyAction)
         }
     }
@@ -60,33 +143,15 @@ ApplicationWindow {
     Loader {
         objectName: "pictureViewLoader"
         anchors.fill: parent
-        active: window.home.pictureViewOpen
-        sourceComponent: PictureView { home: window.home }
+        active: window.pictureViewOpen && window.controller.media.kind === MediaModel.Image
+        sourceComponent: PictureView {
+            media: window.controller.media
+            onCloseRequested: window.pictureViewOpen = false
+        }
     }
-
-    // The standard keys of a document viewer.
-    Shortcut {
-        sequences: [StandardKey.Open]
-        enabled: window.home.canChoose
-        onActivated: window.home.choosePackage()
-    }
-    Shortcut {
-        sequences: [StandardKey.Save]
-        enabled: window.home.canSave
-        onActivated: window.home.save()
-    }
-    // Esc leaves the full-window picture, else stops what runs.
-    Shortcut {
-        sequences: [StandardKey.Cancel]
-        enabled: window.home.pictureViewOpen || window.home.comparing || window.home.cancelVisible
-        onActivated: window.home.escape()
-    }
-    Shortcut {
-        sequence: "F1"
-        onActivated: window.home.showAbout()
-    }
-    Shortcut {
-        sequences: [StandardKey.Close, StandardKey.Quit]
-        onActivated: window.close()
+    // The full-window picture closes by itself when the media changes.
+    Connections {
+        target: window.controller.media
+        function onMediaChanged() { window.pictureViewOpen = false }
     }
 }

@@ -1,18 +1,19 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane.Viewer
 
-// A primary filled button and a secondary outlined button or link, in a row
-// that wraps (gap 12, run gap 8, items vertically centred). The primary and an
-// outlined secondary are disabled while busy; a link secondary stays enabled.
+// A primary filled button that runs `primaryAction` and a secondary outlined
+// button or link, in a row that wraps (gap 12, run gap 8, items vertically
+// centred). An outlined secondary is disabled while busy; a link stays enabled.
 Item {
     id: root
-    required property ViewerHomeState home
+    required property Action primaryAction
+    property bool busy: false
     property string primaryLabel
     property string secondaryLabel
     property bool secondaryIsLink: false
     property string primaryName: "primaryButton"
     property string secondaryName: "secondaryButton"
-    signal primaryClicked()
     signal secondaryClicked()
 
     readonly property real gap: 12
@@ -27,17 +28,16 @@ Item {
     PrimaryButton {
         id: primary
         objectName: root.primaryName
+        action: root.primaryAction
         text: root.primaryLabel
-        enabled: !root.home.busy
         y: root.wraps ? 0 : (root.rowHeight - height) / 2
-        onClicked: root.primaryClicked()
     }
     OutlinedButton {
         id: outlined
         objectName: root.secondaryIsLink ? "" : root.secondaryName
         visible: !root.secondaryIsLink
         text: root.secondaryLabel
-        enabled: !root.home.busy
+        enabled: !root.busy
         x: root.wraps ? 0 : primary.width + root.gap
         y: root.wraps ? primary.height + root.runGap : (root.rowHeight - height) / 2
         onClicked: root.secondaryClicked()

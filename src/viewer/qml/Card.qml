@@ -12,9 +12,9 @@ Rectangle {
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight + 2 * padding
     radius: 12
-    color: dark ? "#0A0C10" : "#111B2E"
+    color: dark ? Theme.panelColor : Theme.cardColor
     border.width: 1
-    border.color: dark ? Theme.withAlpha("white", 0.10) : Theme.withAlpha("#9DB4D8", 0.22)
+    border.color: dark ? Theme.withAlpha("white", 0.10) : Theme.withAlpha(Theme.changedColor, 0.22)
 
     Column {
         id: column

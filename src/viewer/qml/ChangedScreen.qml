@@ -6,6 +6,16 @@ ScreenLayout {
     id: screen
     objectName: "changedScreen"
 
+    property bool showChangedMeaning: true
+
+    CheckLinesModel { id: checks; session: screen.controller.session }
+    ReportModel {
+        id: report
+        session: screen.controller.session
+        files: screen.controller.files
+        savedTo: screen.controller.save.savedTo
+    }
+
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: Theme.changedColor },
         Gap { size: 16 },
@@ -25,7 +35,7 @@ ScreenLayout {
         StyledText {
             objectName: "recordedFingerprint"
             width: parent.width
-            text: screen.home.recordedFingerprint
+            text: checks.recordedFingerprint
             textStyle: Theme.mono(12)
             wrapMode: Text.WrapAnywhere
             Accessible.name: qsTr("Recorded fingerprint ") + text
@@ -35,7 +45,7 @@ ScreenLayout {
         StyledText {
             objectName: "computedFingerprint"
             width: parent.width
-            text: screen.home.computedFingerprint
+            text: checks.computedFingerprint
             textStyle: Theme.mono(12)
             wrapMode: Text.WrapAnywhere
             Accessible.name: qsTr("Fingerprint of this copy ") + text
@@ -51,24 +61,33 @@ ScreenLayout {
         },
         Gap { size: 24 },
         Buttons {
-            home: screen.home
+            primaryAction: screen.actions.open
+            busy: screen.controller.busy
             primaryLabel: qsTr("Check another file")
             secondaryLabel: qsTr("What “changed” means")
             primaryName: "checkAnotherButton"
             secondaryName: "changedMeaningButton"
-            onPrimaryClicked: screen.home.choosePackage()
-            onSecondaryClicked: screen.home.toggleChangedMeaning()
+            onSecondaryClicked: screen.showChangedMeaning = !screen.showChangedMeaning
         },
         Gap { size: 16 },
-        ReportTools { home: screen.home },
+        ReportTools {
+            canSave: report.canSave
+            message: report.message
+            failed: report.failed
+            onSaveClicked: report.save()
+        },
         Gap { size: 16; visible: comparison.visible },
-        ComparisonPanel { id: comparison; home: screen.home },
+        ComparisonPanel {
+            id: comparison
+            comparison: screen.controller.comparison
+            onRevealRequested: (item) => screen.revealRequested(item)
+        },
         Gap { size: 16 },
         LinkButton {
             objectName: "startOverButton"
             text: qsTr("Back to start")
-            enabled: !screen.home.busy
-            onClicked: screen.home.startOver()
+            enabled: !screen.controller.busy
+            onClicked: screen.controller.done()
         }
     ]
 
@@ -77,28 +96,28 @@ ScreenLayout {
             objectName: "ring"
             lineColor: Theme.changedColor
             label: qsTr("CHANGED")
-            fillColor: "#1F9DB4D8"
+            fillColor: Theme.withAlpha(Theme.changedColor, 0.12)
             labelColor: Theme.changedColor
             size: 200
         },
-        Gap { size: 20; visible: screen.home.showChangedMeaning },
+        Gap { size: 20; visible: screen.showChangedMeaning },
         Card {
             objectName: "changedMeaningCard"
             dark: true
-            visible: screen.home.showChangedMeaning
+            visible: screen.showChangedMeaning
             CardTitle { text: qsTr("What “changed” means") }
             Gap { size: 8 }
             CardText { text: qsTr("A match means the same bytes. No match means at least one byte is different — a re-export, a crop, an edit, a different version, or another alteration. The Viewer reports the comparison; it does not say who changed the file or why. It also checks that the record is signed by the owner address in the record.") }
             Gap { size: 8 }
             CardText {
                 text: qsTr("The signature shows the record hasn’t been edited since it was signed. It doesn’t identify who the owner is.")
-                textStyle: Theme.body(13, "#8E98A8")
+                textStyle: Theme.body(13, Theme.mutedTextColor)
             }
         },
         Gap { size: 20 },
         CardText { objectName: "ownRecordLine"; text: qsTr("Want a record of your own files going forward?") },
         Gap { size: 4 },
-        CardText { objectName: "ownRecordApps"; size: 12.5; text: qsTr("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"); textStyle: Theme.body(12.5, "#8E98A8") },
+        CardText { objectName: "ownRecordApps"; size: 12.5; text: qsTr("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"); textStyle: Theme.body(12.5, Theme.mutedTextColor) },
         Gap { size: 10 },
         Pills {}
     ]

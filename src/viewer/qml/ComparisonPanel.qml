@@ -3,35 +3,27 @@ import QtQuick.Controls
 import Quorvane.Viewer
 
 // A loose file compared with the package's sealed media: progress and Cancel
-// while it runs, then the answer with both fingerprints.
+// while it runs, then the answer with both fingerprints. A comparison that
+// starts or ends asks to be brought into view.
 Column {
     id: root
-    required property ViewerHomeState home
+    required property ComparisonModel comparison
+    signal revealRequested(Item item)
 
     objectName: "comparisonPanel"
     width: parent ? parent.width : implicitWidth
-    visible: home.comparing || home.hasComparison
+    visible: comparison.running || comparison.hasAnswer
     spacing: 8
 
     // A comparison that starts or ends below the fold is scrolled into view.
-    readonly property bool running: home.comparing
-    readonly property string answer: home.comparisonText
-    onRunningChanged: Qt.callLater(root.reveal)
-    onAnswerChanged: Qt.callLater(root.reveal)
-    function reveal() {
-        if (!visible)
-            return
-        for (let p = parent; p; p = p.parent) {
-            if (p.objectName === "pageScroll") {
-                p.reveal(root)
-                return
-            }
-        }
-    }
+    readonly property bool running: comparison.running
+    readonly property string answer: comparison.answer
+    onRunningChanged: if (visible) root.revealRequested(root)
+    onAnswerChanged: if (visible) root.revealRequested(root)
 
     Row {
         spacing: 12
-        visible: root.home.comparing
+        visible: root.comparison.running
         StyledText {
             objectName: "comparingText"
             text: qsTr("Comparing the file with the sealed media…")
@@ -42,39 +34,39 @@ Column {
         OutlinedButton {
             objectName: "cancelComparisonButton"
             text: qsTr("Cancel")
-            onClicked: root.home.cancelComparison()
+            onClicked: root.comparison.cancel()
         }
     }
     ProgressBar {
         objectName: "comparisonProgress"
-        visible: root.home.comparisonProgressVisible
+        visible: root.comparison.progressVisible
         width: Math.min(parent.width, 320)
         from: 0
         to: 1
-        value: root.home.comparisonProgress
+        value: root.comparison.progress
         Accessible.name: qsTr("Comparison progress")
     }
     StyledText {
         objectName: "comparisonFile"
         width: parent.width
-        visible: root.home.hasComparison
-        text: root.home.comparisonFileName
+        visible: root.comparison.hasAnswer
+        text: root.comparison.fileName
         textStyle: Theme.mono(12)
     }
     StyledText {
         objectName: "comparisonText"
         width: parent.width
-        visible: root.home.hasComparison
-        text: root.home.comparisonText
+        visible: root.comparison.hasAnswer
+        text: root.comparison.answer
         textStyle: Theme.strong(15)
-        color: root.home.comparisonFailed ? Theme.failedColor : "white"
+        color: root.comparison.failed ? Theme.failedColor : "white"
         Accessible.role: Accessible.AlertMessage
     }
     StyledText {
         objectName: "comparisonFileFingerprint"
         width: parent.width
         visible: text !== ""
-        text: root.home.comparisonFileFingerprint === "" ? "" : qsTr("File: ") + root.home.comparisonFileFingerprint
+        text: root.comparison.fileFingerprint === "" ? "" : qsTr("File: ") + root.comparison.fileFingerprint
         textStyle: Theme.mono(12)
         wrapMode: Text.WrapAnywhere
     }
@@ -82,7 +74,7 @@ Column {
         objectName: "comparisonPackageFingerprint"
         width: parent.width
         visible: text !== ""
-        text: root.home.comparisonPackageFingerprint === "" ? "" : qsTr("Sealed media: ") + root.home.comparisonPackageFingerprint
+        text: root.comparison.packageFingerprint === "" ? "" : qsTr("Sealed media: ") + root.comparison.packageFingerprint
         textStyle: Theme.mono(12)
         wrapMode: Text.WrapAnywhere
     }

@@ -6,13 +6,21 @@ ScreenLayout {
     id: screen
     objectName: "detailsScreen"
 
+    CheckLinesModel { id: checks; session: screen.controller.session }
+    ReportModel {
+        id: report
+        session: screen.controller.session
+        files: screen.controller.files
+        savedTo: screen.controller.save.savedTo
+    }
+
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: screen.home.detailsEyebrow; tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("CHECKED AGAINST ITS QUORVANE RECORD"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
         StyledText {
             objectName: "detailsSummary"
             width: parent.width
-            text: screen.home.detailsSummary
+            text: checks.summary
             textStyle: Theme.strong(16)
             Accessible.role: Accessible.Heading
         },
@@ -21,30 +29,46 @@ ScreenLayout {
             objectName: "checkLines"
             width: parent.width
             Repeater {
-                model: screen.home.visibleChecks
+                model: checks
                 delegate: Column {
-                    required property var modelData
+                    required property string text
+                    required property color color
                     width: parent ? parent.width : 0
-                    CheckLine { line: modelData }
+                    CheckLine { text: parent.text; lineColor: parent.color }
                     Gap { size: 10 }
                 }
             }
         },
         Gap { size: 14 },
         Buttons {
-            home: screen.home
+            primaryAction: screen.actions.open
+            busy: screen.controller.busy
             primaryLabel: qsTr("Check another file")
             secondaryLabel: qsTr("Done")
             primaryName: "checkAnotherButton"
             secondaryName: "doneButton"
-            onPrimaryClicked: screen.home.choosePackage()
-            onSecondaryClicked: screen.home.done()
+            onSecondaryClicked: screen.controller.done()
         },
         Gap { size: 16 },
-        ReportTools { home: screen.home },
+        ReportTools {
+            canSave: report.canSave
+            message: report.message
+            failed: report.failed
+            onSaveClicked: report.save()
+        },
         Gap { size: 16; visible: comparison.visible },
-        ComparisonPanel { id: comparison; home: screen.home },
+        ComparisonPanel {
+            id: comparison
+            comparison: screen.controller.comparison
+            onRevealRequested: (item) => screen.revealRequested(item)
+        },
         Gap { size: 20 },
-        MediaPanel { home: screen.home }
+        MediaPanel {
+            media: screen.controller.media
+            save: screen.controller.save
+            saveAction: screen.actions.save
+            viewPictureAction: screen.actions.viewPicture
+            onRevealRequested: (item) => screen.revealRequested(item)
+        }
     ]
 }

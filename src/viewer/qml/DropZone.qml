@@ -2,30 +2,35 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
 
-// The big click target that opens the package chooser. It takes no dragged
-// files. Disabled while busy.
+// The big click target that runs `action`, the package chooser (disabled
+// while busy, as the action is). Dragged files go to the window, not here.
+// `status` is the line above its title.
 AbstractButton {
     id: root
-    required property ViewerHomeState home
+    property string status
 
     objectName: "dropZone"
     width: parent ? parent.width : implicitWidth
     height: 200
-    enabled: !home.busy
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     text: qsTr("Drop a .qvnproof to check")
+    function activate() {
+        if (root.action)
+            root.action.trigger(root)
+        else
+            root.clicked()
+    }
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Choose a .qvnproof package to check")
     Accessible.description: status.text
-    Accessible.onPressAction: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
-    onClicked: home.choosePackage()
+    Accessible.onPressAction: root.activate()
+    Keys.onReturnPressed: root.activate()
+    Keys.onEnterPressed: root.activate()
 
     background: Rectangle {
         radius: 14
-        color: root.hovered && root.enabled ? "#101720" : "#0C1118"
+        color: root.hovered && root.enabled ? Theme.fieldHoverColor : Theme.fieldColor
         border.width: 1.5
         border.color: Theme.withAlpha("white", root.enabled ? 0.18 : 0.10)
 
@@ -46,7 +51,7 @@ AbstractButton {
                 objectName: "dropZoneStatus"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: root.home.dropZoneStatus
+                text: root.status
                 textStyle: Theme.mono(11)
             }
             StyledText {

@@ -6,6 +6,13 @@ ScreenLayout {
     id: screen
     objectName: "matchScreen"
 
+    ReportModel {
+        id: report
+        session: screen.controller.session
+        files: screen.controller.files
+        savedTo: screen.controller.save.savedTo
+    }
+
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("MATCH"); tint: Theme.matchColor },
         Gap { size: 16 },
@@ -28,20 +35,35 @@ ScreenLayout {
         },
         Gap { size: 24 },
         Buttons {
-            home: screen.home
+            primaryAction: screen.actions.open
+            busy: screen.controller.busy
             primaryLabel: qsTr("Check another file")
             secondaryLabel: qsTr("Done")
             primaryName: "checkAnotherButton"
             secondaryName: "doneButton"
-            onPrimaryClicked: screen.home.choosePackage()
-            onSecondaryClicked: screen.home.done()
+            onSecondaryClicked: screen.controller.done()
         },
         Gap { size: 16 },
-        ReportTools { home: screen.home },
+        ReportTools {
+            canSave: report.canSave
+            message: report.message
+            failed: report.failed
+            onSaveClicked: report.save()
+        },
         Gap { size: 16; visible: comparison.visible },
-        ComparisonPanel { id: comparison; home: screen.home },
+        ComparisonPanel {
+            id: comparison
+            comparison: screen.controller.comparison
+            onRevealRequested: (item) => screen.revealRequested(item)
+        },
         Gap { size: 20 },
-        MediaPanel { home: screen.home }
+        MediaPanel {
+            media: screen.controller.media
+            save: screen.controller.save
+            saveAction: screen.actions.save
+            viewPictureAction: screen.actions.viewPicture
+            onRevealRequested: (item) => screen.revealRequested(item)
+        }
     ]
 
     rightContent: [
@@ -49,7 +71,7 @@ ScreenLayout {
             objectName: "ring"
             lineColor: Theme.matchColor
             label: qsTr("MATCH")
-            fillColor: "#2600D26A"
+            fillColor: Theme.withAlpha(Theme.matchColor, 0.15)
             labelColor: Theme.matchColor
             size: 200
         },
@@ -60,12 +82,10 @@ ScreenLayout {
             Gap { size: 8 }
             CardText { text: qsTr("You just checked a Quorvane. Next time, create one when the file first matters — on your phone or your Mac.") }
             Product {
-                home: screen.home
                 label: qsTr("QuorvaneCam")
                 text: qsTr("photos & video the moment you capture them. Live on the App Store and Google Play, worldwide.")
             }
             Product {
-                home: screen.home
                 label: qsTr("QuorvaneFile for Mac")
                 text: qsTr("Quorvane files already on your computer. Version 0.1.4 · Apple Silicon · signed & notarized.")
                 isMac: true

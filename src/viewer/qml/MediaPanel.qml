@@ -7,33 +7,37 @@ import Quorvane.Viewer
 // video and audio) and the button that saves it. Nothing without verified media.
 Item {
     id: root
-    required property ViewerHomeState home
+    required property MediaModel media
+    required property SaveModel save
+    required property Action saveAction
+    required property Action viewPictureAction
+    signal revealRequested(Item item)
     readonly property real maxMediaHeight: 320
 
     objectName: "mediaPanel"
     width: parent ? parent.width : implicitWidth
-    implicitHeight: home.hasMedia ? card.implicitHeight : 0
-    visible: home.hasMedia
+    implicitHeight: media.hasMedia ? card.implicitHeight : 0
+    visible: media.hasMedia
 
     Card {
         id: card
         dark: true
-        visible: root.home.hasMedia
+        visible: root.media.hasMedia
 
         StyledText {
             objectName: "mediaTitle"
             width: parent.width
-            text: root.home.mediaTitle
+            text: root.media.title
             textStyle: Theme.monoMd()
             // An empty title still takes its line.
             height: Math.max(implicitHeight, textStyle.lineHeightPx)
         }
-        Gap { size: 8; visible: root.home.mediaDescription.length > 0 }
+        Gap { size: 8; visible: root.media.description.length > 0 }
         StyledText {
             objectName: "mediaDescription"
             width: parent.width
-            visible: root.home.mediaDescription.length > 0
-            text: root.home.mediaDescription
+            visible: root.media.description.length > 0
+            text: root.media.description
             textStyle: Theme.bodyMd()
         }
         Gap { size: 16 }
@@ -46,25 +50,22 @@ Item {
             Loader {
                 id: loader
                 width: parent.width
-                sourceComponent: root.home.mediaKind === ViewerHomeState.Image ? imageView
-                               : root.home.mediaKind === ViewerHomeState.Video || root.home.mediaKind === ViewerHomeState.Audio ? playerView
-                               : root.home.hasMedia ? noticeView : null
+                sourceComponent: root.media.kind === MediaModel.Image ? imageView
+                               : root.media.kind === MediaModel.Video || root.media.kind === MediaModel.Audio ? playerView
+                               : root.media.hasMedia ? noticeView : null
             }
         }
         Gap { size: 8; visible: viewLarger.visible }
         ToolButton {
             id: viewLarger
             objectName: "viewLargerButton"
-            visible: root.home.mediaKind === ViewerHomeState.Image
-            text: qsTr("View larger")
-            onClicked: root.home.openPictureView()
+            visible: root.media.kind === MediaModel.Image
+            action: root.viewPictureAction
         }
         Gap { size: 16 }
         OutlinedButton {
             objectName: "saveButton"
-            text: qsTr("Save verified media")
-            enabled: !root.home.busy
-            onClicked: root.home.save()
+            action: root.saveAction
             ToolTip.text: qsTr("Save a copy of the verified media (Ctrl+S)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -75,17 +76,17 @@ Item {
             objectName: "saveMessage"
             width: parent.width
             visible: text !== ""
-            text: root.home.saveMessage
-            textStyle: Theme.monoSm(root.home.saveFailed ? Theme.failedColor : Theme.confirmedColor)
+            text: root.save.message
+            textStyle: Theme.monoSm(root.save.failed ? Theme.failedColor : Theme.confirmedColor)
             Accessible.role: Accessible.AlertMessage
         }
         Gap { size: 8; visible: openFolder.visible }
         ToolButton {
             id: openFolder
             objectName: "openFolderButton"
-            visible: root.home.canOpenSavedFolder
+            visible: root.save.canOpenFolder
             text: qsTr("Open folder")
-            onClicked: root.home.openSavedFolder()
+            onClicked: root.save.openFolder()
         }
     }
 
@@ -101,10 +102,10 @@ Item {
                 id: image
                 objectName: "mediaImage"
                 anchors.fill: parent
-                source: root.home.mediaSource
+                source: root.media.source
                 // Decoded from the file at a bounded size: a huge photo is
                 // never held at full resolution.
-                sourceSize: root.home.imageDecodeSize
+                sourceSize: root.media.decodeSize
                 // Upright as the camera's orientation (EXIF) says; the
                 // decode size above is the stored picture's, before turning.
                 // A HEIF picture is turned by its reader already, which
@@ -116,12 +117,12 @@ Item {
                 cache: false
                 smooth: true
                 Accessible.role: Accessible.Graphic
-                Accessible.name: root.home.mediaTitle.length > 0 ? root.home.mediaTitle : qsTr("Verified image")
+                Accessible.name: root.media.title.length > 0 ? root.media.title : qsTr("Verified image")
                 MouseArea {
                     anchors.fill: parent
                     enabled: image.status === Image.Ready
                     cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: root.home.openPictureView()
+                    onClicked: root.viewPictureAction.trigger()
                 }
             }
             StyledText {
@@ -129,7 +130,7 @@ Item {
                 objectName: "mediaNotice"
                 width: parent.width
                 visible: image.status === Image.Error
-                text: root.home.undecodableMediaText
+                text: root.media.undecodableText
                 textStyle: Theme.monoSm()
             }
         }
@@ -140,7 +141,7 @@ Item {
         StyledText {
             objectName: "mediaNotice"
             width: parent ? parent.width : 0
-            text: root.home.unsupportedMediaText
+            text: root.media.unsupportedText
             textStyle: Theme.monoSm()
         }
     }
@@ -155,9 +156,9 @@ Item {
             // before it loads; the picture shows once it has initialised.
             Loader {
                 id: videoLoader
-                active: root.home.playback.player !== null && root.home.mediaKind === ViewerHomeState.Video
-                visible: root.home.playback.showVideo
-                readonly property real aspect: root.home.playback.videoAspect
+                active: root.media.playback.player !== null && root.media.kind === MediaModel.Video
+                visible: root.media.playback.showVideo
+                readonly property real aspect: root.media.playback.videoAspect
                 readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
                 width: visible ? boxWidth : 0
                 height: visible ? boxWidth / aspect : 0
@@ -168,35 +169,35 @@ Item {
                     Accessible.role: Accessible.Animation
                     Accessible.name: qsTr("Verified video")
                     function attach() {
-                        const player = root.home.playback.player
+                        const player = root.media.playback.player
                         if (player && player.videoOutput !== video)
                             player.videoOutput = video
                     }
                     Component.onCompleted: attach()
                     Connections {
-                        target: root.home.playback
+                        target: root.media.playback
                         function onPlayerChanged() { video.attach() }
                     }
                 }
             }
             StyledText {
                 objectName: "playingAudio"
-                visible: root.home.playback.showPlayingAudio
-                text: root.home.playback.audioLine
+                visible: root.media.playback.showPlayingAudio
+                text: root.media.playback.audioLine
                 textStyle: Theme.monoSm(Theme.confirmedColor)
             }
             StyledText {
                 objectName: "playbackNotice"
                 width: parent.width
                 visible: text !== ""
-                text: root.home.playback.failureText
+                text: root.media.playback.failureText
                 textStyle: Theme.monoSm(Theme.failedColor)
                 Accessible.role: Accessible.AlertMessage
             }
             // Pause and resume, where the clip is and how long it is, mute.
             Row {
                 objectName: "playbackControls"
-                visible: root.home.playback.initialised && root.home.playback.failureText === ""
+                visible: root.media.playback.initialised && root.media.playback.failureText === ""
                 width: parent.width
                 height: visible ? implicitHeight : 0
                 spacing: 10
@@ -204,33 +205,33 @@ Item {
                 ToolButton {
                     objectName: "pauseButton"
                     anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.home.playback.playing ? qsTr("Pause") : qsTr("Resume")
-                    onClicked: root.home.playback.togglePause()
+                    text: root.media.playback.playing ? qsTr("Pause") : qsTr("Resume")
+                    onClicked: root.media.playback.togglePause()
                 }
                 Slider {
                     id: positionBar
                     objectName: "positionBar"
                     width: Math.max(80, parent.width - x - timeLabel.width - muteButton.width - 2 * parent.spacing)
                     from: 0
-                    to: Math.max(1, root.home.playback.duration)
-                    value: root.home.playback.position
-                    enabled: root.home.playback.duration > 0
-                    onMoved: root.home.playback.seek(value)
+                    to: Math.max(1, root.media.playback.duration)
+                    value: root.media.playback.position
+                    enabled: root.media.playback.duration > 0
+                    onMoved: root.media.playback.seek(value)
                     Accessible.name: qsTr("Position")
                 }
                 StyledText {
                     id: timeLabel
                     objectName: "playbackTime"
                     anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.home.playback.timeText
+                    text: root.media.playback.timeText
                     textStyle: Theme.monoSm()
                 }
                 ToolButton {
                     id: muteButton
                     objectName: "muteButton"
                     anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.home.playback.muted ? qsTr("Unmute") : qsTr("Mute")
-                    onClicked: root.home.playback.toggleMute()
+                    text: root.media.playback.muted ? qsTr("Unmute") : qsTr("Mute")
+                    onClicked: root.media.playback.toggleMute()
                 }
             }
             Gap { size: 8 }
@@ -238,7 +239,10 @@ Item {
                 id: playButton
                 objectName: "playButton"
                 text: qsTr("Play")
-                onClicked: root.home.play()
+                onClicked: {
+                    root.media.play()
+                    root.revealRequested(root)
+                }
             }
         }
     }

@@ -6,6 +6,8 @@ ScreenLayout {
     id: screen
     objectName: "notFoundScreen"
 
+    property bool showHowToCreate: true
+
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("NOT FOUND"); tint: Theme.notFoundColor; hollow: true },
         Gap { size: 16 },
@@ -16,7 +18,7 @@ ScreenLayout {
             objectName: "openFailure"
             width: parent.width
             visible: text !== ""
-            text: screen.home.openFailureText
+            text: screen.controller.openFailureText
             textStyle: Theme.monoSm(Theme.failedColor)
             Accessible.role: Accessible.AlertMessage
         },
@@ -47,20 +49,20 @@ ScreenLayout {
         },
         Gap { size: 24 },
         Buttons {
-            home: screen.home
+            primaryAction: screen.actions.open
+            busy: screen.controller.busy
             primaryLabel: qsTr("Check another file")
             secondaryLabel: qsTr("How to Quorvane a file")
             primaryName: "checkAnotherButton"
             secondaryName: "howToCreateButton"
-            onPrimaryClicked: screen.home.choosePackage()
-            onSecondaryClicked: screen.home.toggleHowToCreate()
+            onSecondaryClicked: screen.showHowToCreate = !screen.showHowToCreate
         },
         Gap { size: 16 },
         LinkButton {
             objectName: "startOverButton"
             text: qsTr("Back to start")
-            enabled: !screen.home.busy
-            onClicked: screen.home.startOver()
+            enabled: !screen.controller.busy
+            onClicked: screen.controller.done()
         }
     ]
 
@@ -73,20 +75,18 @@ ScreenLayout {
             labelColor: Theme.notFoundColor
             size: 170
         },
-        Gap { size: 20; visible: screen.home.showHowToCreate },
+        Gap { size: 20; visible: screen.showHowToCreate },
         Card {
             objectName: "howToCreateCard"
-            visible: screen.home.showHowToCreate
+            visible: screen.showHowToCreate
             CardTitle { text: qsTr("How to Quorvane a file") }
             Gap { size: 8 }
             CardText { text: qsTr("Quorvane a file when it first matters. You’ll get a .qvnproof package: fingerprint plus a record signed by the owner address. Later, drop that package into this Viewer to see whether it still matches.") }
             Product {
-                home: screen.home
                 label: qsTr("On your phone:")
                 text: qsTr("QuorvaneCam — iOS & Android, live worldwide. Quorvane photos and video as you capture them. Kept in your Archive.")
             }
             Product {
-                home: screen.home
                 label: qsTr("On your Mac:")
                 text: qsTr("QuorvaneFile 0.1.4 — Apple Silicon, signed & notarized. Quorvane contracts, PDFs, photos, audio, video, and other files already on your computer.")
                 isMac: true

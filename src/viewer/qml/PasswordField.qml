@@ -4,12 +4,19 @@ import Quorvane.Viewer
 
 // The password field: one line, characters shown as "•", editable while busy.
 // Enter unlocks. It takes the keyboard focus when it appears, so that the
-// password can be typed straight after a package opens.
+// password can be typed straight after a package opens. What is typed stays
+// in the field: it goes to the unlock only when the user unlocks.
 Column {
     id: root
-    required property ViewerHomeState home
+    required property UnlockModel unlock
     width: parent ? parent.width : implicitWidth
     spacing: 6
+
+    // Unlocks with what is typed (an empty password is a password too).
+    function submit() {
+        if (root.unlock.canUnlock)
+            root.unlock.unlock(field.text)
+    }
 
     StyledText {
         objectName: "passwordLabel"
@@ -24,10 +31,7 @@ Column {
         echoMode: reveal.checked ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         passwordMaskDelay: 0
-        text: root.home.passwordField.text
-        onTextEdited: root.home.passwordField.text = text
-        onCursorPositionChanged: root.home.passwordField.cursorPosition = cursorPosition
-        onAccepted: root.home.unlock()
+        onAccepted: root.submit()
         font.family: Theme.monoMd().family
         font.pointSize: Theme.monoMd().pointSize
         font.weight: Theme.monoMd().weight
@@ -43,12 +47,13 @@ Column {
         activeFocusOnTab: true
         Component.onCompleted: forceActiveFocus()
         Connections {
-            target: root.home
+            target: root.unlock
             function onFocusPasswordField(selectAll) {
                 field.forceActiveFocus()
                 if (selectAll)
                     field.selectAll()
             }
+            function onClearPasswordField() { field.clear() }
         }
         Accessible.role: Accessible.EditableText
         Accessible.name: qsTr("Password or unlock key")
@@ -68,7 +73,7 @@ Column {
         }
         background: Rectangle {
             radius: 8
-            color: "#0C1118"
+            color: Theme.fieldColor
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? Theme.primary : Theme.withAlpha("white", 0.22)
         }

@@ -6,10 +6,13 @@ import Quorvane.Viewer
 // scrolling view. Esc or Close goes back to the page.
 Rectangle {
     id: view
-    required property ViewerHomeState home
+    required property MediaModel media
+    // Fitted to the window, or at 100 %.
+    property bool actualSize: false
+    signal closeRequested()
 
     objectName: "pictureView"
-    color: "#05070A"
+    color: Theme.backdropColor
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("Picture")
 
@@ -25,14 +28,14 @@ Rectangle {
         z: 1
         ToolButton {
             objectName: "pictureSizeButton"
-            text: view.home.pictureActualSize ? qsTr("Fit to window") : qsTr("100 %")
-            onClicked: view.home.togglePictureSize()
+            text: view.actualSize ? qsTr("Fit to window") : qsTr("100 %")
+            onClicked: view.actualSize = !view.actualSize
         }
         ToolButton {
             id: closeButton
             objectName: "closePictureButton"
             text: qsTr("Close")
-            onClicked: view.home.closePictureView()
+            onClicked: view.closeRequested()
             ToolTip.text: qsTr("Back to the page (Esc)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -46,8 +49,8 @@ Rectangle {
         anchors.topMargin: bar.height + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: view.home.pictureActualSize ? Math.max(width, picture.implicitWidth) : width
-        contentHeight: view.home.pictureActualSize ? Math.max(height, picture.implicitHeight) : height
+        contentWidth: view.actualSize ? Math.max(width, picture.implicitWidth) : width
+        contentHeight: view.actualSize ? Math.max(height, picture.implicitHeight) : height
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar {}
 
@@ -56,15 +59,15 @@ Rectangle {
             objectName: "pictureViewImage"
             width: frame.contentWidth
             height: frame.contentHeight
-            source: view.home.mediaSource
-            sourceSize: view.home.pictureViewDecodeSize
+            source: view.media.source
+            sourceSize: view.media.viewDecodeSize
             autoTransform: true
-            fillMode: view.home.pictureActualSize ? Image.Pad : Image.PreserveAspectFit
+            fillMode: view.actualSize ? Image.Pad : Image.PreserveAspectFit
             asynchronous: true
             cache: false
             smooth: true
             Accessible.role: Accessible.Graphic
-            Accessible.name: view.home.mediaTitle.length > 0 ? view.home.mediaTitle : qsTr("Verified image")
+            Accessible.name: view.media.title.length > 0 ? view.media.title : qsTr("Verified image")
         }
     }
 

@@ -4,10 +4,12 @@ import Quorvane.Viewer
 // One product: a hairline, a line of label and text, and its store labels.
 Column {
     id: root
-    required property ViewerHomeState home
     property string label
     property string text
     property bool isMac: false
+
+    // How the label is joined to its text: a label ending in ":" by a space.
+    readonly property string joiner: label.endsWith(":") ? " " : " — "
 
     width: parent ? parent.width : implicitWidth
     spacing: 0
@@ -20,9 +22,9 @@ Column {
         width: parent.width
         textFormat: Text.RichText
         text: Theme.span(root.label, Theme.strong(12.5))
-              + Theme.span(root.home.productJoiner(root.label) + root.text, Theme.body(12.5))
+              + Theme.span(root.joiner + root.text, Theme.body(12.5))
         textStyle: Theme.body(12.5)
-        Accessible.name: root.label + root.home.productJoiner(root.label) + root.text
+        Accessible.name: root.label + root.joiner + root.text
     }
     Gap { size: 10 }
     Pills {

@@ -7,31 +7,35 @@ import Quorvane.Viewer
 // capture time in local time, and whether the owner's signature covers it.
 Column {
     id: root
-    required property ViewerHomeState home
-    required property var modelData
+    required property string key
+    required property string label
+    required property string value
+    required property string localTime
+    required property bool covered
+    required property string mark
 
-    objectName: "detail_" + modelData.key
+    objectName: "detail_" + key
     width: parent ? parent.width : implicitWidth
     topPadding: 12
     spacing: 4
     Accessible.role: Accessible.StaticText
-    Accessible.name: modelData.label + ": " + modelData.value + ". " + modelData.mark
+    Accessible.name: root.label + ": " + root.value + ". " + root.mark
 
     StyledText {
         objectName: "detailLabel"
         width: parent.width
-        text: root.modelData.label
+        text: root.label
         textStyle: Theme.mono(11)
     }
     Item {
         width: parent.width
-        height: Math.max(value.implicitHeight, copy.implicitHeight)
+        height: Math.max(valueText.implicitHeight, copy.implicitHeight)
         TextEdit {
-            id: value
+            id: valueText
             objectName: "detailValue"
             width: parent.width - copy.width - 12
             anchors.verticalCenter: parent.verticalCenter
-            text: root.modelData.value
+            text: root.value
             readOnly: true
             selectByMouse: true
             selectByKeyboard: true
@@ -43,10 +47,10 @@ Column {
             font.family: Theme.mono(13).family
             font.pointSize: Theme.mono(13).pointSize
             Accessible.role: Accessible.EditableText
-            Accessible.name: root.modelData.label
+            Accessible.name: root.label
             Keys.onPressed: (event) => {
                 if (event.matches(StandardKey.Copy)) {
-                    root.home.copyText(text, selectedText)
+                    Clipboard.copy(text, selectedText)
                     event.accepted = true
                 }
             }
@@ -57,21 +61,21 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Copy")
-            Accessible.name: qsTr("Copy ") + root.modelData.label
-            onClicked: root.home.copyText(root.modelData.value)
+            Accessible.name: qsTr("Copy ") + root.label
+            onClicked: Clipboard.copy(root.value)
         }
     }
     StyledText {
         objectName: "detailLocalTime"
         width: parent.width
         visible: text !== ""
-        text: root.modelData.localTime
+        text: root.localTime
         textStyle: Theme.monoSm()
     }
     StyledText {
         objectName: "detailMark"
         width: parent.width
-        text: root.modelData.mark
-        textStyle: Theme.body(12, root.modelData.signedByOwner ? Theme.matchColor : "#8E98A8")
+        text: root.mark
+        textStyle: Theme.body(12, root.covered ? Theme.matchColor : Theme.mutedTextColor)
     }
 }

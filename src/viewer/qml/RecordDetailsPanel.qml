@@ -7,8 +7,12 @@ import Quorvane.Viewer
 // the keyboard goes back where it was.
 Popup {
     id: root
-    required property ViewerHomeState home
+    required property ViewerSession session
+    // A package is open: the panel closes by itself when it no longer is.
+    property bool available: false
     property Item returnFocus: null
+
+    onAvailableChanged: if (!available) close()
 
     objectName: "recordDetailsPanel"
     parent: Overlay.overlay
@@ -19,18 +23,27 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    visible: home.recordDetailsShown
     onAboutToShow: returnFocus = Window.activeFocusItem
     onOpened: closeButton.forceActiveFocus()
     onClosed: {
-        home.closeRecordDetails()
         if (returnFocus)
             returnFocus.forceActiveFocus()
     }
 
+    RecordDetailsModel {
+        id: coveredDetails
+        session: root.session
+        coverage: RecordDetailsModel.Covered
+    }
+    RecordDetailsModel {
+        id: otherDetails
+        session: root.session
+        coverage: RecordDetailsModel.NotCovered
+    }
+
     background: Rectangle {
         radius: 12
-        color: "#0A0C10"
+        color: Theme.panelColor
         border.width: 1
         border.color: Theme.withAlpha("white", 0.16)
     }
@@ -59,14 +72,14 @@ Popup {
             StyledText {
                 objectName: "signedSectionTitle"
                 width: parent.width
-                visible: root.home.signedDetails.length > 0
+                visible: coveredDetails.count > 0
                 text: qsTr("Vouched for by the owner's signature")
                 textStyle: Theme.mono(12)
                 Accessible.role: Accessible.Heading
             }
             Repeater {
-                model: root.home.signedDetails
-                delegate: RecordDetailRow { home: root.home }
+                model: coveredDetails
+                delegate: RecordDetailRow {}
             }
             Gap { size: 16 }
             StyledText {
@@ -80,11 +93,11 @@ Popup {
                 objectName: "unsignedExplanation"
                 width: parent.width
                 text: qsTr("Anyone holding the media and the record can seal them again with another caption.")
-                textStyle: Theme.body(13, "#8E98A8")
+                textStyle: Theme.body(13, Theme.mutedTextColor)
             }
             Repeater {
-                model: root.home.unsignedDetails
-                delegate: RecordDetailRow { home: root.home }
+                model: otherDetails
+                delegate: RecordDetailRow {}
             }
             Gap { size: 20 }
             OutlinedButton {

@@ -5,7 +5,10 @@ import Quorvane.Viewer
 // "Save report…" under a verdict, and how the last report save ended.
 Column {
     id: root
-    required property ViewerHomeState home
+    property bool canSave: false
+    property string message
+    property bool failed: false
+    signal saveClicked()
 
     objectName: "reportTools"
     width: parent ? parent.width : implicitWidth
@@ -14,8 +17,8 @@ Column {
     OutlinedButton {
         objectName: "saveReportButton"
         text: qsTr("Save report…")
-        enabled: root.home.canSaveReport
-        onClicked: root.home.saveReport()
+        enabled: root.canSave
+        onClicked: root.saveClicked()
         ToolTip.text: qsTr("Save what was checked as a PDF, or as JSON with a name ending in .json")
         ToolTip.visible: hovered
         ToolTip.delay: 600
@@ -24,8 +27,8 @@ Column {
         objectName: "reportMessage"
         width: parent.width
         visible: text !== ""
-        text: root.home.reportMessage
-        textStyle: Theme.monoSm(root.home.reportFailed ? Theme.failedColor : Theme.matchColor)
+        text: root.message
+        textStyle: Theme.monoSm(root.failed ? Theme.failedColor : Theme.matchColor)
         Accessible.role: Accessible.AlertMessage
     }
 }

@@ -7,11 +7,14 @@ import Quorvane.Viewer
 // narrow window all but the chooser sit in a "More" menu.
 Rectangle {
     id: root
-    required property ViewerHomeState home
+    property string appName
+    property string packageName
+    property bool packageOpen: false
+    required property WindowActions actions
 
     // In a narrow window the package's actions and About move into a menu,
     // so that no button covers the title.
-    readonly property real fullActionsWidth: (home.canShowRecordDetails
+    readonly property real fullActionsWidth: (packageOpen
             ? recordButton.implicitWidth + compareButton.implicitWidth + 2 * actions.spacing : 0)
         + checkButton.implicitWidth + chooseButton.implicitWidth + aboutButton.implicitWidth
         + 2 * actions.spacing
@@ -20,7 +23,7 @@ Rectangle {
 
     objectName: "toolbar"
     implicitHeight: 52
-    color: "#0E1116"
+    color: Theme.barColor
 
     Row {
         id: titleRow
@@ -43,7 +46,7 @@ Rectangle {
         StyledText {
             id: title
             objectName: "toolbarTitle"
-            text: qsTr("QuorvaneFile Viewer")
+            text: root.appName
             textStyle: Theme.bodyMd(Theme.neutralColor)
             wrapMode: Text.NoWrap
             lineHeightMode: Text.ProportionalHeight
@@ -56,7 +59,7 @@ Rectangle {
             readonly property real room: actions.x - 16 - titleRow.x - x
             objectName: "packageName"
             visible: text !== "" && room >= 48
-            text: root.home.packageName
+            text: root.packageName
             textStyle: Theme.mono(12)
             elide: Text.ElideMiddle
             width: Math.max(0, Math.min(implicitWidth, room, root.width * 0.35))
@@ -75,17 +78,14 @@ Rectangle {
         ToolButton {
             id: recordButton
             objectName: "recordDetailsButton"
-            visible: !root.compact && root.home.canShowRecordDetails
-            text: qsTr("Record details")
-            onClicked: root.home.showRecordDetails()
+            visible: !root.compact && root.packageOpen
+            action: root.actions.recordDetails
         }
         ToolButton {
             id: compareButton
             objectName: "compareFileButton"
-            visible: !root.compact && root.home.canShowRecordDetails
-            enabled: root.home.canCompare
-            text: qsTr("Compare a file…")
-            onClicked: root.home.compareFile()
+            visible: !root.compact && root.packageOpen
+            action: root.actions.compare
             ToolTip.text: qsTr("Check whether a file is the media sealed in this package")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -94,9 +94,8 @@ Rectangle {
             id: checkButton
             objectName: "toolCheckQuorvane"
             visible: !root.compact
+            action: root.actions.open
             text: qsTr("Check a Quorvane")
-            enabled: !root.home.busy
-            onClicked: root.home.choosePackage()
             ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -104,9 +103,7 @@ Rectangle {
         ToolButton {
             id: chooseButton
             objectName: "toolChoosePackage"
-            text: qsTr("Choose .qvnproof…")
-            enabled: !root.home.busy
-            onClicked: root.home.choosePackage()
+            action: root.actions.open
             ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -115,8 +112,7 @@ Rectangle {
             id: aboutButton
             objectName: "aboutButton"
             visible: !root.compact
-            text: qsTr("About")
-            onClicked: root.home.showAbout()
+            action: root.actions.about
             ToolTip.text: qsTr("About this viewer (F1)")
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -139,27 +135,22 @@ Rectangle {
                 background: Rectangle {
                     implicitWidth: 240
                     radius: 8
-                    color: "#0E1116"
+                    color: Theme.barColor
                     border.width: 1
                     border.color: Theme.withAlpha("white", 0.16)
                 }
                 ToolMenuItem {
                     objectName: "menuRecordDetails"
-                    text: qsTr("Record details")
-                    enabled: root.home.canShowRecordDetails
-                    onTriggered: root.home.showRecordDetails()
+                    action: root.actions.recordDetails
                 }
                 ToolMenuItem {
                     objectName: "menuCompareFile"
-                    text: qsTr("Compare a file…")
-                    enabled: root.home.canCompare
-                    onTriggered: root.home.compareFile()
+                    action: root.actions.compare
                 }
                 ToolMenuItem {
                     objectName: "menuAbout"
-                    text: qsTr("About")
+                    action: root.actions.about
                     shortcutText: "F1"
-                    onTriggered: root.home.showAbout()
                 }
             }
         }

@@ -7,6 +7,8 @@ ScreenLayout {
     id: screen
     objectName: "unlockScreen"
 
+    readonly property UnlockModel unlock: controller.unlock
+
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
@@ -15,7 +17,7 @@ ScreenLayout {
         StyledText {
             objectName: "fingerprint"
             width: parent.width
-            text: screen.home.fingerprint
+            text: screen.unlock.fingerprint
             textStyle: Theme.mono(12)
             wrapMode: Text.WrapAnywhere
             Accessible.name: qsTr("Fingerprint ") + text
@@ -26,11 +28,14 @@ ScreenLayout {
             objectName: "slowUnlockNotice"
             width: parent.width
             visible: text.length > 0
-            text: screen.home.slowUnlockNotice
+            text: screen.unlock.slowNotice
             textStyle: Theme.monoSm()
         },
         Gap { size: 18 },
-        PasswordField { home: screen.home },
+        PasswordField {
+            id: password
+            unlock: screen.unlock
+        },
         Gap { size: 14 },
         Item {
             width: parent.width
@@ -44,24 +49,24 @@ ScreenLayout {
                     PrimaryButton {
                         id: unlockButton
                         objectName: "unlockButton"
-                        text: screen.home.unlockLabel
-                        enabled: screen.home.canUnlock
-                        onClicked: screen.home.unlock()
+                        text: screen.unlock.buttonLabel
+                        enabled: screen.unlock.canUnlock
+                        onClicked: password.submit()
                     }
                     ProgressBar {
                         objectName: "unlockProgress"
-                        visible: screen.home.progressVisible
+                        visible: screen.unlock.progressVisible
                         width: unlockButton.width
                         height: 3
                         from: 0
                         to: 1
-                        value: screen.home.progress
+                        value: screen.unlock.progress
                         Accessible.name: qsTr("Unlock progress")
                         background: Rectangle { implicitHeight: 3; color: Theme.withAlpha("white", 0.12); radius: 1.5 }
                         contentItem: Item {
                             implicitHeight: 3
                             Rectangle {
-                                width: parent.width * screen.home.progress
+                                width: parent.width * screen.unlock.progress
                                 height: parent.height
                                 radius: 1.5
                                 color: Theme.primary
@@ -71,41 +76,49 @@ ScreenLayout {
                 }
                 OutlinedButton {
                     objectName: "cancelUnlockButton"
-                    visible: screen.home.cancelVisible
+                    visible: screen.unlock.running
                     text: qsTr("Cancel")
-                    onClicked: screen.home.cancelUnlock()
+                    onClicked: screen.unlock.cancel()
                 }
             }
         },
-        Gap { size: 12; visible: screen.home.hasError },
+        Gap { size: 12; visible: unlockError.visible },
         StyledText {
+            id: unlockError
             objectName: "unlockError"
             width: parent.width
-            visible: screen.home.hasError
-            text: screen.home.errorText
+            visible: text !== ""
+            text: screen.controller.errorText
             textStyle: Theme.monoSm(Theme.failedColor)
             Accessible.role: Accessible.AlertMessage
         },
-        Gap { size: 12; visible: screen.home.offersReopen },
+        Gap { size: 12; visible: screen.controller.offersReopen },
         OutlinedButton {
             objectName: "reopenButton"
-            visible: screen.home.offersReopen
-            enabled: !screen.home.busy
+            visible: screen.controller.offersReopen
+            enabled: !screen.controller.busy
             text: qsTr("Open it again")
-            onClicked: screen.home.reopen()
+            onClicked: screen.controller.reopen()
         },
         Gap { size: 16; visible: comparison.visible },
-        ComparisonPanel { id: comparison; home: screen.home },
+        ComparisonPanel {
+            id: comparison
+            comparison: screen.controller.comparison
+            onRevealRequested: (item) => screen.revealRequested(item)
+        },
         Gap { size: 16 },
         LinkButton {
             objectName: "startOverButton"
             text: qsTr("Back to start")
-            enabled: !screen.home.busy
-            onClicked: screen.home.startOver()
+            enabled: !screen.controller.busy
+            onClicked: screen.controller.done()
         }
     ]
 
     rightContent: [
-        DropZone { home: screen.home }
+        DropZone {
+            action: screen.actions.open
+            status: screen.controller.statusText
+        }
     ]
 }

@@ -1,12 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
+import Quorvane.Verdicts
 
-// The one page: toolbar, the scrolling content of the current screen, the
-// footer strip on the welcome screen and the legal line on every screen.
+// The one page: toolbar, the scrolling content of the screen that shows the
+// session's verdict, the footer strip on the welcome screen and the legal line
+// on every screen.
 Rectangle {
     id: page
-    required property ViewerHomeState home
+    required property ViewerController controller
+    required property WindowActions actions
 
     objectName: "viewerHomePage"
     color: Theme.background
@@ -14,26 +17,29 @@ Rectangle {
     // In a short window the welcome screen's strip scrolls with the page, below
     // its content, so that it never takes room from the main action.
     readonly property bool stripScrolls: height < 760
+    readonly property bool welcome: controller.verdict === ProofVerdict.NothingOpen
 
-    function screenComponent(screen) {
-        switch (screen) {
-        case ViewerHomeState.Welcome: return welcome
-        case ViewerHomeState.Unlock: return unlock
-        case ViewerHomeState.Match: return match
-        case ViewerHomeState.Changed: return changed
-        case ViewerHomeState.NotFound: return notFound
-        case ViewerHomeState.Details: return details
+    function screenComponent(verdict) {
+        switch (verdict) {
+        case ProofVerdict.Locked: return unlock
+        case ProofVerdict.Match: return match
+        case ProofVerdict.Changed: return changed
+        case ProofVerdict.NotFound: return notFound
+        case ProofVerdict.NotConfirmed: return details
         }
         return welcome
     }
 
     Toolbar {
         id: toolbar
-        home: page.home
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         height: 52
+        appName: page.controller.appName
+        packageName: page.controller.packageName
+        packageOpen: page.controller.packageOpen
+        actions: page.actions
     }
 
     Rectangle {
@@ -43,8 +49,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: toolbar.bottom
         height: noticeText.implicitHeight + 16
-        visible: page.home.notice !== ""
-        color: "#1A2230"
+        visible: page.controller.notice !== ""
+        color: Theme.noticeColor
         StyledText {
             id: noticeText
             objectName: "notice"
@@ -52,7 +58,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.margins: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: page.home.notice
+            text: page.controller.notice
             textStyle: Theme.monoSm()
             Accessible.role: Accessible.AlertMessage
         }
@@ -76,16 +82,16 @@ Rectangle {
             id: content
             objectName: "screenContent"
             width: pageScroll.width
-            sourceComponent: page.screenComponent(page.home.screen)
+            sourceComponent: page.screenComponent(page.controller.verdict)
         }
         FooterStrip {
             id: scrollingStrip
             y: content.item ? content.item.implicitHeight : 0
             width: pageScroll.width
-            visible: page.home.screen === ViewerHomeState.Welcome && page.stripScrolls
+            visible: page.welcome && page.stripScrolls
         }
 
-        // Keeps the control that has keyboard focus in view.
+        // Brings `item` of the screen into view, with a margin.
         function reveal(item) {
             if (!item || !content.item)
                 return
@@ -103,11 +109,18 @@ Rectangle {
         }
     }
 
+    // A new screen starts at the top, at once; the same screen keeps its place.
     Connections {
-        target: page.home
-        // A new screen starts at the top, at once; the same screen keeps its place.
-        function onScrollToTop() { pageScroll.contentY = 0 }
+        target: page.controller
+        function onVerdictChanged() { pageScroll.contentY = 0 }
     }
+    // What a screen asks to show (a comparison's answer, the player).
+    Connections {
+        target: content.item
+        ignoreUnknownSignals: true
+        function onRevealRequested(item) { Qt.callLater(pageScroll.reveal, item) }
+    }
+    // Keeps the control that has keyboard focus in view.
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() { pageScroll.reveal(page.Window.activeFocusItem) }
@@ -120,15 +133,15 @@ Rectangle {
         anchors.bottom: parent.bottom
         FooterStrip {
             width: parent.width
-            visible: page.home.screen === ViewerHomeState.Welcome && !page.stripScrolls
+            visible: page.welcome && !page.stripScrolls
         }
         LegalFooter { width: parent.width }
     }
 
-    Component { id: welcome; WelcomeScreen { home: page.home } }
-    Component { id: unlock; UnlockScreen { home: page.home } }
-    Component { id: match; MatchScreen { home: page.home } }
-    Component { id: changed; ChangedScreen { home: page.home } }
-    Component { id: notFound; NotFoundScreen { home: page.home } }
-    Component { id: details; DetailsScreen { home: page.home } }
+    Component { id: welcome; WelcomeScreen { controller: page.controller; actions: page.actions } }
+    Component { id: unlock; UnlockScreen { controller: page.controller; actions: page.actions } }
+    Component { id: match; MatchScreen { controller: page.controller; actions: page.actions } }
+    Component { id: changed; ChangedScreen { controller: page.controller; actions: page.actions } }
+    Component { id: notFound; NotFoundScreen { controller: page.controller; actions: page.actions } }
+    Component { id: details; DetailsScreen { controller: page.controller; actions: page.actions } }
 }

@@ -6,6 +6,8 @@ ScreenLayout {
     id: screen
     objectName: "welcomeScreen"
 
+    property bool showHowChecking: true
+
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
@@ -31,24 +33,27 @@ ScreenLayout {
         Disclaimer {},
         Gap { size: 24 },
         Buttons {
-            home: screen.home
+            primaryAction: screen.actions.open
+            busy: screen.controller.busy
             primaryLabel: qsTr("Check a Quorvane")
             secondaryLabel: qsTr("How checking works")
             secondaryIsLink: true
             primaryName: "checkQuorvaneButton"
             secondaryName: "howCheckingWorksLink"
-            onPrimaryClicked: screen.home.choosePackage()
-            onSecondaryClicked: screen.home.toggleHowChecking()
+            onSecondaryClicked: screen.showHowChecking = !screen.showHowChecking
         }
     ]
 
     rightContent: [
-        DropZone { home: screen.home },
-        Gap { size: 20; visible: screen.home.showHowChecking },
+        DropZone {
+            action: screen.actions.open
+            status: screen.controller.statusText
+        },
+        Gap { size: 20; visible: screen.showHowChecking },
         Card {
             objectName: "howCheckingCard"
             dark: true
-            visible: screen.home.showHowChecking
+            visible: screen.showHowChecking
             StyledText {
                 objectName: "cardTitle"
                 width: parent.width

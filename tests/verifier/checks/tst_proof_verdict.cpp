@@ -1,10 +1,9 @@
 #include "verifier/checks/proof_verdict.h"
 
+#include <QMetaEnum>
 #include <QTest>
 
 using namespace qvn;
-
-Q_DECLARE_METATYPE(qvn::ProofVerdict)
 
 namespace {
 
@@ -24,6 +23,8 @@ class TestProofVerdict : public QObject {
 private slots:
     void verdictFor_data();
     void verdictFor();
+    void namesOfEachVerdict_data();
+    void namesOfEachVerdict();
 };
 
 void TestProofVerdict::verdictFor_data() {
@@ -81,7 +82,35 @@ void TestProofVerdict::verdictFor() {
     QFETCH(QList<ProofCheckResult>, checks);
     QFETCH(bool, error);
     QFETCH(ProofVerdict, expected);
-    QCOMPARE(int(proofVerdictFor(preview, verified, checks, error)), int(expected));
+    QCOMPARE(proofVerdictFor(preview, verified, checks, error), expected);
+}
+
+// The screen's name in reports and scripts, and the key the views spell it with.
+void TestProofVerdict::namesOfEachVerdict_data() {
+    QTest::addColumn<ProofVerdict>("verdict");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("viewKey");
+    QTest::newRow("nothing open") << ProofVerdict::nothingOpen << "welcome"
+                                  << "NothingOpen";
+    QTest::newRow("not found") << ProofVerdict::notFound << "notFound"
+                               << "NotFound";
+    QTest::newRow("locked") << ProofVerdict::locked << "unlock"
+                            << "Locked";
+    QTest::newRow("match") << ProofVerdict::match << "match"
+                           << "Match";
+    QTest::newRow("changed") << ProofVerdict::changed << "changed"
+                             << "Changed";
+    QTest::newRow("not confirmed") << ProofVerdict::notConfirmed << "details"
+                                   << "NotConfirmed";
+}
+
+void TestProofVerdict::namesOfEachVerdict() {
+    QFETCH(ProofVerdict, verdict);
+    QFETCH(QString, screen);
+    QFETCH(QString, viewKey);
+    QCOMPARE(screenName(verdict), screen);
+    const QMetaEnum keys = QMetaEnum::fromType<ProofVerdict>();
+    QCOMPARE(keys.keyToValue(viewKey.toLatin1().constData()), int(verdict));
 }
 
 QTEST_GUILESS_MAIN(TestProofVerdict)

@@ -6,7 +6,6 @@
 #include "support/test_paths.h"
 #include "support/unlock_outcome.h"
 #include "verifier/base/errors.h"
-#include "verifier/session/viewer_screen.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -283,9 +282,8 @@ private slots:
         const QJsonValue error = goldenCase.value(QStringLiteral("error"));
         QCOMPARE(session->error(),
                  error.isNull() ? std::optional<QString>() : std::optional(error.toString()));
-        QCOMPARE(toString(viewerScreenFor(*session)),
-                 QStringLiteral("ViewerScreen.") +
-                     goldenCase.value(QStringLiteral("screen")).toString());
+        QCOMPARE(screenName(session->verdict()),
+                 goldenCase.value(QStringLiteral("screen")).toString());
         if (goldenCase.contains(QStringLiteral("downloadName"))) {
             QVERIFY(session->verifiedMedia());
             QCOMPARE(session->verifiedMedia()->downloadName,

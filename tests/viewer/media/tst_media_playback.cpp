@@ -36,7 +36,7 @@ bool openVerified(ViewerHarness &h, const QString &name, const QByteArray &media
 }
 
 int livePlayers(ViewerHarness &h) {
-    return int(h.home()->findChildren<QMediaPlayer *>().size());
+    return int(h.controller()->findChildren<QMediaPlayer *>().size());
 }
 
 } // namespace
@@ -62,12 +62,13 @@ void TestMediaPlayback::videoShowsItsPictureAfterPlay() {
                          QStringLiteral("video/x-msvideo")));
     QCOMPARE(h.text("playButton"), QStringLiteral("Play"));
     QVERIFY(!h.item("videoOutput"));
-    QVERIFY(!h.home()->playback()->player());
+    QVERIFY(!h.controller()->media()->playback()->player());
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
-    QVERIFY(h.home()->playback()->showVideo());
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller()->media()->playback()->initialised(), 15000);
+    QVERIFY(h.controller()->media()->playback()->showVideo());
     QTRY_VERIFY(h.item("videoOutput"));
-    QTRY_COMPARE_WITH_TIMEOUT(h.home()->playback()->videoAspect(), 160.0 / 120.0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.controller()->media()->playback()->videoAspect(), 160.0 / 120.0,
+                              15000);
     QVERIFY(h.item("playButton")->isEnabled());
     QVERIFY(!h.item("playingAudio"));
     QVERIFY(h.item("mediaArea")->height() <= 320);
@@ -91,16 +92,16 @@ void TestMediaPlayback::secondPlayReplacesTheFirst() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1500), QStringLiteral("audio/wav")));
-    h.home()->play();
-    QMediaPlayer *first = h.home()->playback()->player();
+    h.controller()->media()->play();
+    QMediaPlayer *first = h.controller()->media()->playback()->player();
     QVERIFY(first);
-    h.home()->play();
-    QMediaPlayer *second = h.home()->playback()->player();
+    h.controller()->media()->play();
+    QMediaPlayer *second = h.controller()->media()->playback()->player();
     QVERIFY(second && second != first);
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller()->media()->playback()->initialised(), 15000);
     QTRY_COMPARE(livePlayers(h), 1);
-    QCOMPARE(h.home()->playback()->player(), second);
-    QCOMPARE(h.home()->playback()->path(), h.session->verifiedMedia()->path);
+    QCOMPARE(h.controller()->media()->playback()->player(), second);
+    QCOMPARE(h.controller()->media()->playback()->path(), h.session->verifiedMedia()->path);
 }
 
 void TestMediaPlayback::doneReleasesThePlayer() {
@@ -109,11 +110,11 @@ void TestMediaPlayback::doneReleasesThePlayer() {
     QVERIFY(openVerified(h, QStringLiteral("clip"), mjpegAvi(160, 120, 30),
                          QStringLiteral("video/x-msvideo")));
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->initialised(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller()->media()->playback()->initialised(), 15000);
     QVERIFY(h.click("doneButton"));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
-    QVERIFY(!h.home()->playback()->player());
-    QCOMPARE(h.home()->playback()->path(), QString());
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
+    QVERIFY(!h.controller()->media()->playback()->player());
+    QCOMPARE(h.controller()->media()->playback()->path(), QString());
     QTRY_COMPARE(livePlayers(h), 0);
     QVERIFY(!h.item("videoOutput"));
 }
@@ -124,7 +125,7 @@ void TestMediaPlayback::pauseResumeSeekAndMute() {
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(3000), QStringLiteral("audio/wav")));
     QVERIFY(!h.item("playbackControls"));
     QVERIFY(h.click("playButton"));
-    PlaybackController *playback = h.home()->playback();
+    PlaybackController *playback = h.controller()->media()->playback();
     QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 15000);
     QTRY_VERIFY(h.item("playbackControls"));
     QTRY_COMPARE(playback->duration(), 3000);
@@ -161,7 +162,7 @@ void TestMediaPlayback::playingAgainKeepsTheScrollOffset() {
     QQuickItem *scroll = h.item("pageScroll");
     QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() + 150);
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->showVideo(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller()->media()->playback()->showVideo(), 15000);
     QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() + 150);
     // Scrolled down until Play is at the top, the picture above it out of view.
     QQuickItem *play = h.item("playButton");
@@ -170,7 +171,7 @@ void TestMediaPlayback::playingAgainKeepsTheScrollOffset() {
     const qreal offset = std::floor(std::min(end, playTop - 20));
     scroll->setProperty("contentY", offset);
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.home()->playback()->showVideo(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller()->media()->playback()->showVideo(), 15000);
     deliverPostedEvents();
     QCOMPARE(scroll->property("contentY").toReal(), offset);
 }
@@ -186,7 +187,7 @@ void TestMediaPlayback::aClipThatCannotPlaySaysSo() {
         h.text("playbackNotice").startsWith(QStringLiteral("This clip cannot be played here (")));
     QVERIFY(!h.item("playingAudio"));
     QVERIFY(!h.item("playbackControls"));
-    QVERIFY(!h.home()->playback()->playing());
+    QVERIFY(!h.controller()->media()->playback()->playing());
 }
 
 void TestMediaPlayback::clockText_data() {

@@ -44,7 +44,7 @@ private slots:
     void theWindowNamesTheOpenPackage();
     void backToStartFromEveryFailure();
     void packagesOpenByDragAndDrop();
-    void thePasswordCanBeShownAndAnEmptyOneUnlocksNothing();
+    void thePasswordCanBeShownAndAnEmptyOneIsAPassword();
     void everyScreenAnnouncesAHeading();
 };
 
@@ -121,7 +121,7 @@ void TestViewerHomeControls::focusFollowsEachOpenAndARefusedPassword() {
     // From the desktop, too.
     h.item("unlockButton")->forceActiveFocus();
     h.host.pushOpen({pngPackage(h, QStringLiteral("c.qvnproof")).path});
-    QTRY_COMPARE(h.home()->packageName(), QStringLiteral("c.qvnproof"));
+    QTRY_COMPARE(h.controller()->packageName(), QStringLiteral("c.qvnproof"));
     QTRY_VERIFY(field->hasActiveFocus());
 }
 
@@ -134,7 +134,7 @@ void TestViewerHomeControls::shortcuts() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     h.answerPick(p.path);
     QTest::keyClick(h.window(), Qt::Key_O, Qt::ControlModifier);
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::locked);
     // Ctrl+S does nothing before there is verified media, then saves it.
     const qsizetype calls = h.host.calls.size();
     QTest::keyClick(h.window(), Qt::Key_S, Qt::ControlModifier);
@@ -159,7 +159,7 @@ void TestViewerHomeControls::theWindowNamesTheOpenPackage() {
     QCOMPARE(h.window()->title(), QStringLiteral("harbour-match.qvnproof"));
     QCOMPARE(h.text("packageName"), QStringLiteral("harbour-match.qvnproof"));
     QVERIFY(h.unlockWith(password));
-    h.home()->done();
+    h.controller()->done();
     QTRY_COMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
 }
 
@@ -186,12 +186,12 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
         h.text("notice"),
         QStringLiteral("“photo.jpg” is not a .qvnproof package: only packages can be opened "
                        "here."));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
 
     // Several files: the package opens, the rest are counted.
     QVERIFY(dragOnto(h, {picture, package, picture}, true));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
-    QCOMPARE(h.home()->packageName(), QStringLiteral("A.QVNPROOF"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::locked);
+    QCOMPARE(h.controller()->packageName(), QStringLiteral("A.QVNPROOF"));
     QCOMPARE(h.text("notice"),
              QStringLiteral("Opened “A.QVNPROOF”; 2 other files were not opened."));
 
@@ -202,19 +202,23 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
     slow.iterations = 3000000;
     QVERIFY(h.choose(
         h.writeFile(QStringLiteral("slow.qvnproof"), sealV1(pictureBytes(8, 8), slow).bytes)));
-    h.home()->passwordField()->setText(password);
-    h.home()->unlock();
+    h.typePassword(password);
+    h.controller()->unlock()->unlock(password);
     QVERIFY(h.session->busy());
     QVERIFY(!dragOnto(h, {package}, false));
-    h.home()->cancelUnlock();
+    h.controller()->unlock()->cancel();
     QVERIFY(h.waitIdle());
     QVERIFY(dragOnto(h, {package}, false));
 }
 
-void TestViewerHomeControls::thePasswordCanBeShownAndAnEmptyOneUnlocksNothing() {
+void TestViewerHomeControls::thePasswordCanBeShownAndAnEmptyOneIsAPassword() {
     ViewerHarness h;
     QVERIFY(h.start());
-    QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
+    V1SealOptions sealedWithNothing;
+    sealedWithNothing.password = QString();
+    sealedWithNothing.mime = QStringLiteral("image/png");
+    QVERIFY(h.choose(h.writeFile(QStringLiteral("empty.qvnproof"),
+                                 sealV1(pictureBytes(16, 16), sealedWithNothing).bytes)));
     QQuickItem *field = h.item("passwordField");
     constexpr int normal = 0, masked = 2; // TextInput.Normal, TextInput.Password
     QCOMPARE(field->property("echoMode").toInt(), masked);
@@ -223,12 +227,13 @@ void TestViewerHomeControls::thePasswordCanBeShownAndAnEmptyOneUnlocksNothing() 
     QCOMPARE(h.text("showPasswordButton"), QStringLiteral("Hide"));
     QVERIFY(h.click("showPasswordButton"));
     QCOMPARE(field->property("echoMode").toInt(), masked);
-    // Enter in the empty field: nothing starts, nothing is said.
+    // The package was sealed with an empty password: Unlock is offered with
+    // an empty field, and Enter in it unlocks.
+    QVERIFY(isEnabled(h, "unlockButton"));
     field->forceActiveFocus();
     QTest::keyClick(h.window(), Qt::Key_Return);
-    deliverPostedEvents();
-    QVERIFY(!h.session->busy());
-    QVERIFY(!h.session->error());
+    QTRY_COMPARE_WITH_TIMEOUT(h.controller()->verdict(), ProofVerdict::notConfirmed, 20000);
+    QVERIFY(h.session->verifiedMedia());
 }
 
 void TestViewerHomeControls::backToStartFromEveryFailure() {
@@ -237,19 +242,19 @@ void TestViewerHomeControls::backToStartFromEveryFailure() {
     // Unlock screen.
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
     QVERIFY(h.click("startOverButton"));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
-    QVERIFY(h.home()->passwordField()->text().isEmpty());
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
+    QVERIFY(h.password().isEmpty());
     // Not found.
     QVERIFY(h.choose(h.writeFile(QStringLiteral("bad.qvnproof"), "QVN")));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notFound);
     QVERIFY(h.click("startOverButton"));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
     // Changed.
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof"), true, true).path));
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::changed);
     QVERIFY(h.click("startOverButton"));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
 }
 
 void TestViewerHomeControls::cancelledChooserKeepsThePassword() {
@@ -257,15 +262,15 @@ void TestViewerHomeControls::cancelledChooserKeepsThePassword() {
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
-    h.home()->passwordField()->setText(QStringLiteral("typed"));
+    h.typePassword(QStringLiteral("typed"));
     for (const auto &answer : {std::optional<QString>(), std::optional<QString>(QString())}) {
         h.answerPick(answer);
         const qsizetype calls = h.host.calls.size();
-        h.home()->choosePackage();
+        h.controller()->choosePackage();
         QTRY_COMPARE(h.host.calls.size(), calls + 1);
         deliverPostedEvents();
-        QCOMPARE(h.home()->passwordField()->text(), QStringLiteral("typed"));
-        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QCOMPARE(h.password(), QStringLiteral("typed"));
+        QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
         QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("typed"));
     }
 }
@@ -308,12 +313,12 @@ void TestViewerHomeControls::screenChangeScrollsToTopSameScreenKeepsOffset() {
     QVERIFY(scroll);
     QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height());
     scroll->setProperty("contentY", 120);
-    h.home()->toggleHowChecking(); // same screen: the offset stays
+    QVERIFY(h.click("howCheckingWorksLink")); // same screen: the offset stays
     QCOMPARE(scroll->property("contentY").toReal(), 120.0);
-    QSignalSpy scrolls(h.home(), &ViewerHomeState::scrollToTop);
+    QSignalSpy screens(h.controller(), &ViewerController::verdictChanged);
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path)); // busy on and off on welcome, then unlock
-    QCOMPARE(scrolls.size(), 1);
+    QCOMPARE(screens.size(), 1);
     QCOMPARE(scroll->property("contentY").toReal(), 0.0);
 }
 
@@ -327,10 +332,10 @@ void TestViewerHomeControls::enterInPasswordFieldUnlocks() {
     QTRY_VERIFY(field->hasActiveFocus());
     for (const QChar c : password)
         QTest::keyClick(h.window(), c.toLatin1());
-    QCOMPARE(h.home()->passwordField()->text(), password);
+    QCOMPARE(h.password(), password);
     QTest::keyClick(h.window(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"), 20000);
-    QCOMPARE(h.home()->passwordField()->text(), password); // not cleared
+    QTRY_COMPARE_WITH_TIMEOUT(h.controller()->verdict(), ProofVerdict::match, 20000);
+    QVERIFY(!h.item("passwordField")); // the password is no longer held on screen
 }
 
 void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
@@ -338,7 +343,7 @@ void TestViewerHomeControls::tabReachesEveryControlInReadingOrder() {
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
-    h.home()->passwordField()->setText(password); // Unlock takes part once there is one
+    h.typePassword(password); // Unlock takes part once there is one
     h.item("toolCheckQuorvane")->forceActiveFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 10; ++i) {
@@ -380,14 +385,13 @@ void TestViewerHomeControls::theUnlockScreenTakesThePassword() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     for (int round = 0; round < 2; ++round) {
         QVERIFY(h.choose(p.path));
-        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
         QTRY_VERIFY(h.item("passwordField")->hasActiveFocus());
-        h.home()->passwordField()->clear();
+        h.typePassword(QString());
         for (const QChar c : password)
             QTest::keyClick(h.window(), c.toLatin1());
         QTest::keyClick(h.window(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.match"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.controller()->verdict(), ProofVerdict::match, 20000);
     }
 }
 
@@ -400,9 +404,9 @@ void TestViewerHomeControls::cancelButtonStopsARunningUnlock() {
     options.iterations = 3000000; // long enough to press Cancel
     const QString path = h.writeFile(QStringLiteral("long.qvnproof"), sealV1(media, options).bytes);
     QVERIFY(h.choose(path));
-    h.home()->passwordField()->setText(password);
+    h.typePassword(password);
     QVERIFY(!h.item("cancelUnlockButton"));
-    h.home()->unlock();
+    h.controller()->unlock()->unlock(password);
     QTRY_VERIFY(h.item("cancelUnlockButton"));
     QCOMPARE(h.text("cancelUnlockButton"), QStringLiteral("Cancel"));
     QVERIFY(isEnabled(h, "cancelUnlockButton"));
@@ -410,7 +414,7 @@ void TestViewerHomeControls::cancelButtonStopsARunningUnlock() {
     QVERIFY(!h.item("unlockProgress")); // small media: no progress bar
     QVERIFY(h.click("cancelUnlockButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!h.session->busy(), 20000);
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QVERIFY(!h.session->verifiedMedia());
     QVERIFY(!h.item("cancelUnlockButton"));
 }
@@ -431,7 +435,7 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
     const toolkit::MethodCall &call = h.host.calls.constLast();
     QCOMPARE(call.method, QStringLiteral("chooseSavePath"));
     QTRY_COMPARE(h.text("saveMessage"), QStringLiteral("Saved to ") + destination);
-    QVERIFY(!h.home()->saveFailed());
+    QVERIFY(!h.controller()->save()->failed());
     // Its folder opens in the file manager.
     UrlCatcher opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
@@ -442,13 +446,13 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
     h.answerSave(std::nullopt);
     QVERIFY(h.click("saveButton"));
     deliverPostedEvents();
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::match);
     QCOMPARE(h.text("saveMessage"), QStringLiteral("Saved to ") + destination);
     // A refused save says why in the window, and the package stays as it was.
     const QByteArray package = readFileOrDie(p.path);
     h.answerSave(p.path);
     QVERIFY(h.click("saveButton"));
-    QTRY_VERIFY(h.home()->saveFailed());
+    QTRY_VERIFY(h.controller()->save()->failed());
     QCOMPARE(h.text("saveMessage"),
              QStringLiteral("The media was not saved (cannot save to %1: it is the package "
                             "itself). Choose another folder or name and try again.")
@@ -473,14 +477,14 @@ void TestViewerHomeControls::aChangedPackageCanBeOpenedAgain() {
     QVERIFY(QFile::copy(other.path, p.path));
 
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QCOMPARE(h.text("unlockError"), PackageChangedError::text());
     QVERIFY(h.click("reopenButton"));
     QTRY_VERIFY(!h.item("reopenButton") && !h.session->busy());
     QVERIFY(!h.session->error());
-    QVERIFY(h.home()->passwordField()->text().isEmpty());
+    QVERIFY(h.password().isEmpty());
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details")); // no record
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notConfirmed); // no record
 }
 
 void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
@@ -489,9 +493,9 @@ void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
     const QString notes = h.writeFile(QStringLiteral("notes.txt"), "not a package");
     h.host.pending << notes << p.path;
     QVERIFY(h.start());
-    QTRY_COMPARE_WITH_TIMEOUT(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.controller()->verdict(), ProofVerdict::locked, 20000);
     QCOMPARE(h.session->preview()->sourcePath.value_or(QString()), p.path);
-    QCOMPARE(h.home()->notice(),
+    QCOMPARE(h.controller()->notice(),
              QStringLiteral("Opened “queued.qvnproof”; 1 other file was not opened."));
     // A push from the host opens at once; a package is known by its header too.
     const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
@@ -499,11 +503,11 @@ void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
     QVERIFY(QFile::rename(q.path, bare));
     h.host.pushOpen({notes, bare, p.path});
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), bare, 20000);
-    QCOMPARE(h.home()->notice(),
+    QCOMPARE(h.controller()->notice(),
              QStringLiteral("Opened “pushed-without-extension”; 2 other files were not opened."));
     // Files none of which is a package change nothing but the notice.
     h.host.pushOpen({notes});
-    QTRY_COMPARE(h.home()->notice(),
+    QTRY_COMPARE(h.controller()->notice(),
                  QStringLiteral("“notes.txt” is not a .qvnproof package: only packages can be "
                                 "opened here."));
     QCOMPARE(h.session->preview()->sourcePath.value_or(QString()), bare);
@@ -515,11 +519,11 @@ void TestViewerHomeControls::anOpenFromTheDesktopClearsThePassword() {
     QVERIFY(h.start());
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
-    h.home()->passwordField()->setText(QStringLiteral("typed"));
+    h.typePassword(QStringLiteral("typed"));
     const Package q = pngPackage(h, QStringLiteral("pushed.qvnproof"));
     h.host.pushOpen({q.path});
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), q.path, 20000);
-    QCOMPARE(h.home()->passwordField()->text(), QString());
+    QCOMPARE(h.password(), QString());
     deliverPostedEvents();
     QCOMPARE(h.item("passwordField")->property("text").toString(), QString());
 }
@@ -528,12 +532,12 @@ void TestViewerHomeControls::progressBarForLargePackages() {
     ViewerHarness h;
     QVERIFY(h.start());
     const QString path = h.dir.filePath(QStringLiteral("large.qvnproof"));
-    sealV2ToFile(path, ViewerHomeState::progressBarMediaBytes + 1024, V2SealOptions());
+    sealV2ToFile(path, UnlockModel::progressBarMediaBytes + 1024, V2SealOptions());
     QVERIFY(h.choose(path));
     QVERIFY(!h.item("unlockProgress"));
     bool barShown = false;
     qreal largest = 0;
-    connect(h.home(), &ViewerHomeState::progressChanged, h.home(), [&] {
+    connect(h.controller()->unlock(), &UnlockModel::progressChanged, h.controller(), [&] {
         QQuickItem *bar = h.item("unlockProgress");
         barShown = barShown || (bar && h.session->busy());
         if (bar)
@@ -543,7 +547,7 @@ void TestViewerHomeControls::progressBarForLargePackages() {
     QVERIFY(barShown);
     QVERIFY(largest > 0);
     QVERIFY(!h.item("unlockProgress"));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notConfirmed);
 }
 
 QTEST_MAIN(TestViewerHomeControls)
@@ -560,24 +564,24 @@ void TestViewerHomeControls::everyScreenAnnouncesAHeading() {
         return headings.value(0) == QLatin1String("QuorvaneFile Viewer") ? headings.value(1)
                                                                          : QString();
     };
-    const auto expectHeading = [&](const char *screen) {
-        QTRY_COMPARE(h.home()->screenName(), QString::fromLatin1(screen));
+    const auto expectHeading = [&](ProofVerdict verdict) {
+        QTRY_COMPARE(h.controller()->verdict(), verdict);
         const QString heading = screenHeading();
-        QVERIFY2(!heading.trimmed().isEmpty(), screen);
+        QVERIFY2(!heading.trimmed().isEmpty(), qPrintable(screenName(verdict)));
         QVERIFY2(!seen.contains(heading), qPrintable(heading)); // each its own
         seen << heading;
     };
-    expectHeading("ViewerScreen.welcome");
+    expectHeading(ProofVerdict::nothingOpen);
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
-    expectHeading("ViewerScreen.unlock");
+    expectHeading(ProofVerdict::locked);
     QVERIFY(h.unlockWith(password));
-    expectHeading("ViewerScreen.match");
+    expectHeading(ProofVerdict::match);
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof"), false).path));
     QVERIFY(h.unlockWith(password));
-    expectHeading("ViewerScreen.details");
+    expectHeading(ProofVerdict::notConfirmed);
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("c.qvnproof"), true, true).path));
     QVERIFY(h.unlockWith(password));
-    expectHeading("ViewerScreen.changed");
+    expectHeading(ProofVerdict::changed);
     QVERIFY(h.choose(h.writeFile(QStringLiteral("bad.qvnproof"), "QVN")));
-    expectHeading("ViewerScreen.notFound");
+    expectHeading(ProofVerdict::notFound);
 }

@@ -130,7 +130,7 @@ void TestViewerHomeMediaLayout::photosAreShownUpright() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openImagePackage(h, media, mime));
-    QCOMPARE(h.home()->imageDecodeSize(), decodeSize);
+    QCOMPARE(h.controller()->media()->decodeSize(), decodeSize);
     QTRY_VERIFY(h.item("mediaImage") && h.item("mediaImage")->property("status").toInt() == 1);
     QCOMPARE(h.item("mediaImage")->implicitWidth(), 48.0);
     QCOMPARE(h.item("mediaImage")->implicitHeight(), 64.0);
@@ -171,7 +171,7 @@ void TestViewerHomeMediaLayout::aPictureThatCannotBeDecodedIsSaidSo() {
     QVERIFY(
         openImagePackage(h, QByteArray("\x89PNG\r\n\x1a\n broken"), QStringLiteral("image/png")));
     QTRY_VERIFY(h.item("mediaNotice"));
-    QCOMPARE(h.text("mediaNotice"), ViewerHomeState::undecodableMediaText());
+    QCOMPARE(h.text("mediaNotice"), MediaModel::undecodableText());
     QVERIFY(h.item("saveButton")); // the verified bytes can still be saved
 }
 
@@ -253,13 +253,13 @@ void TestViewerHomeMediaLayout::thePictureCanBeSeenOverTheWholeWindow() {
     // Esc closes it; the page is as it was.
     QTest::keyClick(h.window(), Qt::Key_Escape);
     QTRY_VERIFY(!h.item("pictureView"));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::match);
     // It closes by itself when other media comes.
-    h.home()->openPictureView();
+    QVERIFY(h.click("viewLargerButton"));
     QTRY_VERIFY(h.item("pictureView"));
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof")).path));
     QTRY_VERIFY(!h.item("pictureView"));
-    QVERIFY(!h.home()->pictureViewOpen());
+    QVERIFY(!h.window()->property("pictureViewOpen").toBool());
 }
 
 QTEST_MAIN(TestViewerHomeMediaLayout)

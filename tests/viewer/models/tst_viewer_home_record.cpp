@@ -77,6 +77,11 @@ QString detailText(ViewerHarness &h, const QString &key, const char *part) {
 }
 
 // Opens `p`, unlocks it when `unlock`, and opens the details panel.
+bool panelShown(ViewerHarness &h) {
+    QObject *panel = h.object(u"recordDetailsPanel"_qs);
+    return panel && panel->property("visible").toBool();
+}
+
 bool openPanel(ViewerHarness &h, const Package &p, bool unlock) {
     if (!h.choose(p.path) || (unlock && !h.unlockWith(password)))
         return false;
@@ -137,13 +142,7 @@ void TestViewerHomeRecord::detailsPanelListsEveryEntry() {
     QVERIFY(owner != owner.toLower());
     QCOMPARE(detailText(h, u"owner"_qs, "detailMark"), QStringLiteral("Signed by the owner"));
     // The capture time in UTC, and in the viewer's own time zone beneath.
-    const QVariantMap captured = [&] {
-        for (const QVariant &entry : h.home()->recordDetails())
-            if (entry.toMap().value(u"key"_qs) == u"capturedAt"_qs)
-                return entry.toMap();
-        return QVariantMap();
-    }();
-    const QDateTime utc = QDateTime::fromString(captured.value(u"value"_qs).toString(),
+    const QDateTime utc = QDateTime::fromString(detailText(h, u"capturedAt"_qs, "detailValue"),
                                                 u"yyyy-MM-dd HH:mm:ss 'UTC'"_qs);
     QVERIFY(utc.isValid());
     QCOMPARE(detailText(h, u"capturedAt"_qs, "detailLocalTime"),
@@ -181,17 +180,17 @@ void TestViewerHomeRecord::escClosesThePanelAndTheFocusGoesBack() {
     QQuickItem *button = h.item("recordDetailsButton");
     button->forceActiveFocus();
     QTest::keyClick(h.window(), Qt::Key_Space);
-    QTRY_VERIFY(h.home()->recordDetailsShown());
+    QTRY_VERIFY(panelShown(h));
     QTRY_VERIFY(h.item("recordDetailsClose") && h.item("recordDetailsClose")->hasActiveFocus());
     QTest::keyClick(h.window(), Qt::Key_Escape);
-    QTRY_VERIFY(!h.home()->recordDetailsShown());
+    QTRY_VERIFY(!panelShown(h));
     QTRY_VERIFY(!h.item("recordDetailsClose"));
     QTRY_VERIFY(button->hasActiveFocus());
     // The Close button closes it as well.
-    h.home()->showRecordDetails();
+    QVERIFY(QMetaObject::invokeMethod(h.object(u"recordDetailsPanel"_qs), "open"));
     QTRY_VERIFY(h.item("recordDetailsClose"));
     QVERIFY(press(h, QStringLiteral("recordDetailsClose")));
-    QTRY_VERIFY(!h.home()->recordDetailsShown());
+    QTRY_VERIFY(!panelShown(h));
 }
 
 void TestViewerHomeRecord::theChangedScreenShowsBothFingerprints() {
@@ -200,7 +199,7 @@ void TestViewerHomeRecord::theChangedScreenShowsBothFingerprints() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"), true, true);
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::changed);
     QCOMPARE(h.text("recordedFingerprint"), sha256Hex(otherRecordedMedia()));
     QCOMPARE(h.text("computedFingerprint"), sha256Hex(p.media));
     QVERIFY(h.item("recordedFingerprint")->y() < h.item("computedFingerprint")->y());
@@ -219,14 +218,14 @@ void TestViewerHomeRecord::savesTheReport() {
     QVERIFY(h.start());
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("harbour.qvnproof")).path));
     QVERIFY(h.unlockWith(password));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::match);
     const QString destination = h.dir.filePath(name);
     h.answerSave(destination);
     QVERIFY(press(h, QStringLiteral("saveReportButton")));
     QTRY_VERIFY(QFile::exists(destination));
     QCOMPARE(suggestedSaveName(h), QStringLiteral("harbour-report.pdf"));
     QTRY_COMPARE(h.text("reportMessage"), QStringLiteral("Saved to %1").arg(destination));
-    QVERIFY(!h.home()->reportFailed());
+    QCOMPARE(h.item("reportMessage")->property("color").value<QColor>().rgba(), 0xFF00D26Au);
     QFile file(destination);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -248,8 +247,8 @@ void TestViewerHomeRecord::aRefusedReportDestinationIsSaid() {
     QVERIFY(h.unlockWith(password));
     h.answerSave(h.dir.path()); // a folder
     QVERIFY(press(h, QStringLiteral("saveReportButton")));
-    QTRY_VERIFY(h.home()->reportFailed());
-    QVERIFY(h.text("reportMessage").startsWith(u"The report was not saved ("_qs));
+    QTRY_VERIFY(h.text("reportMessage").startsWith(u"The report was not saved ("_qs));
+    QCOMPARE(h.item("reportMessage")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
 }
 
 void TestViewerHomeRecord::comparesAChosenFile_data() {
@@ -296,8 +295,8 @@ void TestViewerHomeRecord::comparesAChosenFile() {
     QVERIFY(h.text("comparisonFileFingerprint").endsWith(sha256Hex(bytes)));
     QVERIFY(h.text("comparisonPackageFingerprint").endsWith(sha256Hex(p.media)));
     // Nothing was unlocked on the way.
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
-    QVERIFY(!h.home()->hasMedia());
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
+    QVERIFY(!h.controller()->media()->hasMedia());
 }
 
 // A file above the progress bar's threshold shows it, and the progress only
@@ -308,20 +307,21 @@ void TestViewerHomeRecord::aLargeFileShowsItsProgress() {
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
     const QString large =
         h.writeFile(QStringLiteral("large.bin"),
-                    QByteArray(ViewerHomeState::progressBarCompareBytes + 1024 * 1024, 'x'));
+                    QByteArray(ComparisonModel::progressBarCompareBytes + 1024 * 1024, 'x'));
     QList<qreal> seen;
     bool barShown = false;
-    QObject::connect(h.home(), &ViewerHomeState::comparisonProgressChanged, h.home(), [&] {
-        seen.append(h.home()->comparisonProgress());
-        barShown = barShown || h.home()->comparisonProgressVisible();
+    ComparisonModel *comparison = h.controller()->comparison();
+    QObject::connect(comparison, &ComparisonModel::progressChanged, comparison, [&] {
+        seen.append(h.controller()->comparison()->progress());
+        barShown = barShown || h.controller()->comparison()->progressVisible();
     });
-    h.home()->compareWith(large);
-    QTRY_VERIFY(h.home()->hasComparison());
+    h.controller()->comparison()->compareWith(large);
+    QTRY_VERIFY(h.controller()->comparison()->hasAnswer());
     QVERIFY(barShown);
     QVERIFY(!seen.isEmpty());
     QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
     QCOMPARE(seen.constLast(), 1.0);
-    QVERIFY(!h.home()->comparisonProgressVisible());
+    QVERIFY(!h.controller()->comparison()->progressVisible());
 }
 
 void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
@@ -333,13 +333,13 @@ void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
     QVERIFY(dropOnto(h, h.writeFile(QStringLiteral("copy.png"), p.media)));
     QTRY_COMPARE(h.text("comparisonText"),
                  QStringLiteral("This file is the sealed media, byte for byte."));
-    QCOMPARE(h.home()->notice(), QString());
-    QCOMPARE(h.home()->packageName(), QStringLiteral("a.qvnproof"));
+    QCOMPARE(h.controller()->notice(), QString());
+    QCOMPARE(h.controller()->packageName(), QStringLiteral("a.qvnproof"));
     // A package dropped meanwhile still opens.
     const Package other = pngPackage(h, QStringLiteral("b.qvnproof"));
     QVERIFY(dropOnto(h, other.path));
-    QTRY_COMPARE(h.home()->packageName(), QStringLiteral("b.qvnproof"));
-    QVERIFY(!h.home()->hasComparison());
+    QTRY_COMPARE(h.controller()->packageName(), QStringLiteral("b.qvnproof"));
+    QVERIFY(!h.controller()->comparison()->hasAnswer());
 }
 
 // At the smallest size nothing covers the title: the package's actions and
@@ -385,7 +385,7 @@ void TestViewerHomeRecord::aboutNamesTheVersion() {
                  QStringLiteral("QuorvaneFile Viewer %1").arg(QStringLiteral(QVN_PROJECT_VERSION)));
     QVERIFY(h.text("aboutLicences").contains(u"Open Font License"_qs));
     QTest::keyClick(h.window(), Qt::Key_Escape);
-    QTRY_VERIFY(!h.home()->aboutShown());
+    QTRY_VERIFY(!h.item("aboutTitle"));
     QVERIFY(press(h, QStringLiteral("aboutButton")));
     QTRY_VERIFY(h.item("aboutTitle"));
 }

@@ -1,4 +1,6 @@
-#include "viewer/models/viewer_home.h"
+#include "verifier/checks/proof_check_result.h"
+#include "viewer/app/theme/app_typography.h"
+#include "viewer/models/media_model.h"
 
 #include <QTest>
 
@@ -7,9 +9,6 @@ using namespace qvn;
 class TestViewerHomeRules : public QObject {
     Q_OBJECT
 private slots:
-    void columnRule_data();
-    void columnRule();
-    void productJoiner();
     void checkLineText();
     void mediaKind_data();
     void mediaKind();
@@ -32,29 +31,7 @@ void TestViewerHomeRules::imageDecodeSize_data() {
 void TestViewerHomeRules::imageDecodeSize() {
     QFETCH(QSize, natural);
     QFETCH(QSize, decoded);
-    QCOMPARE(ViewerHomeState::boundedDecodeSize(natural), decoded);
-}
-
-void TestViewerHomeRules::columnRule_data() {
-    QTest::addColumn<qreal>("width");
-    QTest::addColumn<bool>("wide");
-    QTest::newRow("980 is wide") << 980.0 << true;
-    QTest::newRow("979.9 is stacked") << 979.9 << false;
-    QTest::newRow("1280") << 1280.0 << true;
-    QTest::newRow("900") << 900.0 << false;
-    QTest::newRow("0") << 0.0 << false;
-}
-
-void TestViewerHomeRules::columnRule() {
-    QFETCH(qreal, width);
-    QFETCH(bool, wide);
-    QCOMPARE(ViewerHomeState::isWide(width), wide);
-}
-
-void TestViewerHomeRules::productJoiner() {
-    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("On your phone:")), QStringLiteral(" "));
-    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("QuorvaneCam")), QStringLiteral(" — "));
-    QCOMPARE(ViewerHomeState::productJoiner(QStringLiteral("Note: x")), QStringLiteral(" — "));
+    QCOMPARE(MediaModel::boundedDecodeSize(natural), decoded);
 }
 
 void TestViewerHomeRules::checkLineText() {
@@ -63,7 +40,7 @@ void TestViewerHomeRules::checkLineText() {
 }
 
 void TestViewerHomeRules::mediaKind_data() {
-    using Kind = ViewerHomeState::MediaKind;
+    using Kind = MediaModel::MediaKind;
     QTest::addColumn<QString>("mime");
     QTest::addColumn<Kind>("kind");
     QTest::newRow("image/png") << "image/png" << Kind::Image;
@@ -78,8 +55,8 @@ void TestViewerHomeRules::mediaKind_data() {
 
 void TestViewerHomeRules::mediaKind() {
     QFETCH(QString, mime);
-    QFETCH(ViewerHomeState::MediaKind, kind);
-    QCOMPARE(ViewerHomeState::mediaKindFor(mime), kind);
+    QFETCH(MediaModel::MediaKind, kind);
+    QCOMPARE(MediaModel::kindFor(mime), kind);
 }
 
 void TestViewerHomeRules::styleFunctions() {

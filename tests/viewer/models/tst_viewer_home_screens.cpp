@@ -48,7 +48,7 @@ void TestViewerHomeScreens::welcomeShowsItsTextsAndControls() {
     ViewerHarness h;
     QVERIFY(h.start());
     QCOMPARE(h.window()->title(), QStringLiteral("QuorvaneFile Viewer"));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
     QCOMPARE(h.text("toolbarTitle"), QStringLiteral("QuorvaneFile Viewer"));
     QCOMPARE(h.text("toolCheckQuorvane"), QStringLiteral("Check a Quorvane"));
     QCOMPARE(h.text("toolChoosePackage"), QStringLiteral("Choose .qvnproof…"));
@@ -104,16 +104,17 @@ void TestViewerHomeScreens::howCheckingWorksTogglesOnlyItsCard() {
 void TestViewerHomeScreens::choosingOpensAndClearsThePassword() {
     ViewerHarness h;
     QVERIFY(h.start());
+    QVERIFY(h.choose(pngPackage(h, QStringLiteral("first.qvnproof")).path));
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
-    h.home()->passwordField()->setText(QStringLiteral("left over"));
+    h.typePassword(QStringLiteral("left over"));
     QString passwordAtOpen = QStringLiteral("unset");
     connect(h.session.get(), &ViewerSession::changed, h.session.get(), [&] {
         if (passwordAtOpen == QLatin1String("unset"))
-            passwordAtOpen = h.home()->passwordField()->text();
+            passwordAtOpen = h.password();
     });
     QVERIFY(h.choose(p.path));
     QCOMPARE(passwordAtOpen, QString());
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("FREE VIEWER"));
     QCOMPARE(h.text("headline"), QStringLiteral("Check a Quorvane"));
     QCOMPARE(h.text("fingerprint"), sha256Hex(p.media));
@@ -121,10 +122,7 @@ void TestViewerHomeScreens::choosingOpensAndClearsThePassword() {
     QCOMPARE(h.item("passwordField")->property("passwordCharacter").toString(),
              QStringLiteral("•"));
     QCOMPARE(h.text("unlockButton"), QStringLiteral("Unlock"));
-    QVERIFY(!isEnabled(h, "unlockButton")); // nothing to unlock with yet
-    h.home()->passwordField()->setText(QStringLiteral("x"));
-    QVERIFY(isEnabled(h, "unlockButton"));
-    h.home()->passwordField()->clear();
+    QVERIFY(isEnabled(h, "unlockButton")); // an empty password is a password too
     QVERIFY(!h.item("unlockError"));
     QVERIFY(!h.item("slowUnlockNotice"));
     QVERIFY(!h.item("cancelUnlockButton"));
@@ -140,14 +138,13 @@ void TestViewerHomeScreens::wrongPasswordShowsTheErrorAndKeepsTheField() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(QStringLiteral("not it")));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QCOMPARE(
         h.text("unlockError"),
         QStringLiteral(
             "The password did not unlock this sealed backup. Check the password and try again."));
     QCOMPARE(h.item("unlockError")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
-    QCOMPARE(h.home()->passwordField()->text(), QStringLiteral("not it"));
-    QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("not it"));
+    QCOMPARE(h.password(), QStringLiteral("not it"));
 }
 
 void TestViewerHomeScreens::matchShowsVerdictReadoutAndMedia() {
@@ -156,7 +153,7 @@ void TestViewerHomeScreens::matchShowsVerdictReadoutAndMedia() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.match"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::match);
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("MATCH"));
     QCOMPARE(h.item("eyebrowText")->property("color").value<QColor>().rgba(), 0xFF00D26Au);
     QVERIFY(h.item("eyebrowDot"));
@@ -192,10 +189,10 @@ void TestViewerHomeScreens::doneReturnsToWelcomeWithoutNotification() {
     QVERIFY(QFile::exists(verified));
     QSignalSpy notifications(h.session.get(), &ViewerSession::changed);
     QVERIFY(h.click("doneButton"));
-    QTRY_COMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.welcome"));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
     QCOMPARE(notifications.size(), 0);
     QVERIFY(!QFile::exists(verified));
-    QCOMPARE(h.home()->passwordField()->text(), QString());
+    QCOMPARE(h.password(), QString());
     QVERIFY(!h.session->preview());
     QVERIFY(h.session->checks().isEmpty());
     QVERIFY(!h.session->error());
@@ -208,7 +205,7 @@ void TestViewerHomeScreens::detailsShowsCheckLinesWithoutPublicRecord() {
     const Package p = pngPackage(h, QStringLiteral("unsigned.qvnproof"), false);
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.details"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notConfirmed);
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("CHECKED AGAINST ITS QUORVANE RECORD"));
     QVERIFY(!h.item("eyebrowDot"));
     QCOMPARE(h.text("detailsSummary"),
@@ -236,7 +233,7 @@ void TestViewerHomeScreens::changedScreenThenAFailedOpen() {
     const Package p = pngPackage(h, QStringLiteral("other.qvnproof"), true, true);
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.changed"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::changed);
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("CHANGED"));
     QCOMPARE(h.item("eyebrowText")->property("color").value<QColor>().rgba(), 0xFF9DB4D8u);
     QCOMPARE(h.text("headline"), QStringLiteral("This copy does not match its Quorvane record."));
@@ -260,16 +257,16 @@ void TestViewerHomeScreens::changedScreenThenAFailedOpen() {
     h.answerPick(gone);
     int notifications = 0;
     connect(h.session.get(), &ViewerSession::changed, h.session.get(), [&] { ++notifications; });
-    h.home()->choosePackage();
+    h.controller()->choosePackage();
     QTRY_COMPARE(notifications, 2);
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notFound);
     QCOMPARE(h.text("openFailure"),
              QStringLiteral("Cannot open %1: No such file or directory. Check that the package is "
                             "still there and that you may read it, then open it again.")
                  .arg(gone));
     // A malformed package: not found, worded by the screen alone.
     QVERIFY(h.choose(malformedPackage(h)));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notFound);
     QVERIFY(!h.item("openFailure"));
 }
 
@@ -277,7 +274,7 @@ void TestViewerHomeScreens::notFoundHidesTheErrorAndTogglesItsCard() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(h.choose(malformedPackage(h)));
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.notFound"));
+    QCOMPARE(h.controller()->verdict(), ProofVerdict::notFound);
     QVERIFY(h.session->error());
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("NOT FOUND"));
     QVERIFY(h.item("eyebrowDot"));
@@ -310,7 +307,7 @@ void TestViewerHomeScreens::slowUnlockNoticeAboveTenMillionIterations() {
         const QString path =
             h.writeFile(QStringLiteral("slow%1.qvnproof").arg(iterations), containerBytes(1, meta));
         QVERIFY(h.choose(path));
-        QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.unlock"));
+        QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
         if (iterations > 10000000)
             QCOMPARE(h.text("slowUnlockNotice"),
                      QStringLiteral("This package asks for an unusually slow unlock."));

@@ -57,7 +57,7 @@ bool compareCopy(ViewerHarness &h, bool same) {
     QByteArray copy = pictureBytes(960, 540, "JPEG");
     if (!same)
         copy[copy.size() / 2] = char(copy[copy.size() / 2] ^ 1);
-    h.home()->compareWith(
+    h.controller()->comparison()->compareWith(
         h.writeFile(same ? QStringLiteral("copy.jpg") : QStringLiteral("edited.jpg"), copy));
     // The answer is in view once the page has scrolled to it.
     return QTest::qWaitFor([&] {
@@ -74,8 +74,9 @@ bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("recordDetails")) {
         if (!reach(h, QStringLiteral("match")))
             return false;
-        h.home()->showRecordDetails();
-        return h.home()->recordDetailsShown();
+        QObject *panel = h.object(QStringLiteral("recordDetailsPanel"));
+        return panel && QMetaObject::invokeMethod(panel, "open") &&
+               QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
     }
     if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
         return reach(h, QStringLiteral("match")) &&
@@ -91,8 +92,8 @@ bool reach(ViewerHarness &h, const QString &screen) {
         if (!reach(h, QStringLiteral("details")))
             return false;
         h.answerSave(h.dir.filePath(QStringLiteral("details-report.pdf")));
-        h.home()->saveReport();
-        return QTest::qWaitFor([&] { return !h.home()->reportMessage().isEmpty(); });
+        return h.click(QStringLiteral("saveReportButton")) &&
+               QTest::qWaitFor([&] { return !h.text(QStringLiteral("reportMessage")).isEmpty(); });
     }
     if (screen == QLatin1String("welcome"))
         return true;
@@ -102,7 +103,7 @@ bool reach(ViewerHarness &h, const QString &screen) {
         if (!reach(h, QStringLiteral("match")))
             return false;
         if (screen == QLatin1String("pictureView")) {
-            h.home()->openPictureView();
+            h.window()->setProperty("pictureViewOpen", true);
             return QTest::qWaitFor([&] { return h.item(QStringLiteral("pictureViewImage")); });
         }
         h.answerSave(h.dir.filePath(QStringLiteral("harbour.jpg")));
@@ -173,7 +174,7 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
         {QStringLiteral("reportSaved"), QStringLiteral("details")}};
     const QString shown = screenOf.value(screen, screen);
-    QCOMPARE(h.home()->screenName(), QStringLiteral("ViewerScreen.") + shown);
+    QCOMPARE(screenName(h.controller()->verdict()), shown);
     // Pictures decode off the event loop.
     for (const char *name : {"mediaImage", "pictureViewImage"}) {
         if (QQuickItem *image = h.item(QString::fromLatin1(name)))

@@ -21,17 +21,4 @@ AppTheme AppTheme::dark() {
     return theme;
 }
 
-QColor StatusColors::forCheckStatus(CheckStatus status) {
-    switch (status) {
-    case CheckStatus::confirmed:
-        return checkConfirmed();
-    case CheckStatus::failed:
-        return checkFailed();
-    case CheckStatus::unchecked:
-    case CheckStatus::absent:
-        break;
-    }
-    return checkOther();
-}
-
 } // namespace qvn

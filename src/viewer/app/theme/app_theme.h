@@ -1,6 +1,5 @@
 #pragma once
 
-#include "verifier/checks/proof_check_result.h"
 #include "viewer/app/theme/app_typography.h"
 
 #include <QColor>
@@ -28,6 +27,38 @@ struct AppTheme {
     static AppTheme dark();
 };
 
+// The shades of the dark surfaces the views are built of, and the muted
+// grey of secondary text. They carry no meaning.
+namespace SurfaceColors {
+inline QColor bar() { // the toolbar, the footer strip, menus
+    return QColor::fromRgba(0xFF0E1116);
+}
+inline QColor panel() { // dialogs, side panels, dark cards
+    return QColor::fromRgba(0xFF0A0C10);
+}
+inline QColor card() { // light cards
+    return QColor::fromRgba(0xFF111B2E);
+}
+inline QColor field() { // text fields and the drop zone
+    return QColor::fromRgba(0xFF0C1118);
+}
+inline QColor fieldHover() {
+    return QColor::fromRgba(0xFF101720);
+}
+inline QColor notice() { // the notice bar under the toolbar
+    return QColor::fromRgba(0xFF1A2230);
+}
+inline QColor readout() {
+    return QColor::fromRgba(0xFF0D1117);
+}
+inline QColor backdrop() { // behind the full-window picture
+    return QColor::fromRgba(0xFF05070A);
+}
+inline QColor mutedText() {
+    return QColor::fromRgba(0xFF8E98A8);
+}
+} // namespace SurfaceColors
+
 // The only colours of the screen that carry meaning.
 namespace StatusColors {
 inline QColor match() {
@@ -54,9 +85,6 @@ inline QColor checkOther() {
 inline QColor notYetAvailable() {
     return QColor::fromRgba(0xFF8E98A8);
 }
-
-// The colour of a check line with the given status.
-QColor forCheckStatus(CheckStatus status);
 } // namespace StatusColors
 
 } // namespace qvn

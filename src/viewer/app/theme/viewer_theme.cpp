@@ -73,6 +73,33 @@ QColor ViewerTheme::otherStatusColor() const {
 QColor ViewerTheme::soonColor() const {
     return StatusColors::notYetAvailable();
 }
+QColor ViewerTheme::barColor() const {
+    return SurfaceColors::bar();
+}
+QColor ViewerTheme::panelColor() const {
+    return SurfaceColors::panel();
+}
+QColor ViewerTheme::cardColor() const {
+    return SurfaceColors::card();
+}
+QColor ViewerTheme::fieldColor() const {
+    return SurfaceColors::field();
+}
+QColor ViewerTheme::fieldHoverColor() const {
+    return SurfaceColors::fieldHover();
+}
+QColor ViewerTheme::noticeColor() const {
+    return SurfaceColors::notice();
+}
+QColor ViewerTheme::readoutColor() const {
+    return SurfaceColors::readout();
+}
+QColor ViewerTheme::backdropColor() const {
+    return SurfaceColors::backdrop();
+}
+QColor ViewerTheme::mutedTextColor() const {
+    return SurfaceColors::mutedText();
+}
 QVariantMap ViewerTheme::bodyText() const {
     return theme().textTheme.bodyMedium.toVariantMap();
 }

@@ -35,6 +35,15 @@ class ViewerTheme : public QObject {
     Q_PROPERTY(QColor failedColor READ failedColor CONSTANT)
     Q_PROPERTY(QColor otherStatusColor READ otherStatusColor CONSTANT)
     Q_PROPERTY(QColor soonColor READ soonColor CONSTANT)
+    Q_PROPERTY(QColor barColor READ barColor CONSTANT)
+    Q_PROPERTY(QColor panelColor READ panelColor CONSTANT)
+    Q_PROPERTY(QColor cardColor READ cardColor CONSTANT)
+    Q_PROPERTY(QColor fieldColor READ fieldColor CONSTANT)
+    Q_PROPERTY(QColor fieldHoverColor READ fieldHoverColor CONSTANT)
+    Q_PROPERTY(QColor noticeColor READ noticeColor CONSTANT)
+    Q_PROPERTY(QColor readoutColor READ readoutColor CONSTANT)
+    Q_PROPERTY(QColor backdropColor READ backdropColor CONSTANT)
+    Q_PROPERTY(QColor mutedTextColor READ mutedTextColor CONSTANT)
     Q_PROPERTY(QVariantMap bodyText READ bodyText CONSTANT)
 
 public:
@@ -55,6 +64,15 @@ public:
     QColor failedColor() const;
     QColor otherStatusColor() const;
     QColor soonColor() const;
+    QColor barColor() const;
+    QColor panelColor() const;
+    QColor cardColor() const;
+    QColor fieldColor() const;
+    QColor fieldHoverColor() const;
+    QColor noticeColor() const;
+    QColor readoutColor() const;
+    QColor backdropColor() const;
+    QColor mutedTextColor() const;
     // The text theme's body style, the default of plain controls.
     QVariantMap bodyText() const;
 

@@ -7,7 +7,6 @@
 #include "support/package_writer.h"
 #include "verifier/crypto/archive_encryption_handler.h"
 #include "verifier/domain/export/proof_package_restorer.h"
-#include "verifier/session/viewer_screen.h"
 #include "verifier/session/viewer_session.h"
 
 #include <QTemporaryDir>
@@ -20,38 +19,38 @@ class TestDamagedPackagesSession : public DamagedPackageTestCase {
     Q_OBJECT
 
 private slots:
-    void sessionShowsTheMatchingScreen_data() {
+    void sessionReachesTheMatchingVerdict_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<ViewerScreen>("screen");
+        QTest::addColumn<ProofVerdict>("verdict");
         const test::SealedV1 v1 = validV1();
         const test::SealedV2 v2 = validV2();
         const qsizetype v1MetaEnd = 14 + metaLengthOf(v1.bytes);
         const QList<qsizetype> frames = frameStarts(v2.bytes);
-        QTest::newRow("intact v2") << v2.bytes << ViewerScreen::match;
-        QTest::newRow("header cut") << v1.bytes.left(9) << ViewerScreen::notFound;
-        QTest::newRow("meta cut") << v1.bytes.left(v1MetaEnd - 3) << ViewerScreen::notFound;
+        QTest::newRow("intact v2") << v2.bytes << ProofVerdict::match;
+        QTest::newRow("header cut") << v1.bytes.left(9) << ProofVerdict::notFound;
+        QTest::newRow("meta cut") << v1.bytes.left(v1MetaEnd - 3) << ProofVerdict::notFound;
         QTest::newRow("meta length 2^32-1")
-            << withU32(v2.bytes, 10, 0xffffffffu) << ViewerScreen::notFound;
+            << withU32(v2.bytes, 10, 0xffffffffu) << ProofVerdict::notFound;
         QTest::newRow("meta nested")
-            << test::containerBytes(2, nested(100000), bodyOf(v2.bytes)) << ViewerScreen::notFound;
+            << test::containerBytes(2, nested(100000), bodyOf(v2.bytes)) << ProofVerdict::notFound;
         QTest::newRow("v1 tag flipped")
-            << flipped(v1.bytes, v1MetaEnd + 20) << ViewerScreen::unlock;
-        QTest::newRow("v1 body cut") << v1.bytes.left(v1MetaEnd + 20) << ViewerScreen::unlock;
+            << flipped(v1.bytes, v1MetaEnd + 20) << ProofVerdict::locked;
+        QTest::newRow("v1 body cut") << v1.bytes.left(v1MetaEnd + 20) << ProofVerdict::locked;
         QTest::newRow("v2 chunk 0 flipped")
-            << flipped(v2.bytes, frames[0] + 40) << ViewerScreen::unlock;
+            << flipped(v2.bytes, frames[0] + 40) << ProofVerdict::locked;
         QTest::newRow("v2 media frame cut")
-            << v2.bytes.left(frames[2] + 10) << ViewerScreen::unlock;
+            << v2.bytes.left(frames[2] + 10) << ProofVerdict::locked;
         QTest::newRow("v2 frame length 2^32-1")
-            << withU32(v2.bytes, frames[1], 0xffffffffu) << ViewerScreen::unlock;
+            << withU32(v2.bytes, frames[1], 0xffffffffu) << ProofVerdict::locked;
     }
 
-    void sessionShowsTheMatchingScreen() {
+    void sessionReachesTheMatchingVerdict() {
         QFETCH(QByteArray, bytes);
-        QFETCH(ViewerScreen, screen);
+        QFETCH(ProofVerdict, verdict);
         ViewerSession session(m_restorer);
         test::await(session.openPackage(packageFile(bytes)));
         test::await(session.unlock(password));
-        QCOMPARE(toString(viewerScreenFor(session)), toString(screen));
+        QCOMPARE(session.verdict(), verdict);
         QCOMPARE(session.busy(), false);
         session.cleanUpAtQuit();
     }

@@ -1,0 +1,120 @@
+#include "viewer/models/comparison_model.h"
+
+#include "verifier/base/display_safe_text.h"
+#include "verifier/session/failure_text.h"
+#include "verifier/session/viewer_session.h"
+#include "viewer/models/detached_action.h"
+#include "viewer/models/host_files.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace qvn {
+
+namespace {
+
+// The outcome is the session's to show; its failures are in it, never raised.
+QCoro::Task<> awaitComparison(QCoro::Task<std::optional<ComparisonOutcome>> comparison) {
+    co_await std::move(comparison);
+}
+
+} // namespace
+
+ComparisonModel::ComparisonModel(ViewerSession &session, HostFiles &files, QObject *parent)
+    : QObject(parent), m_session(&session), m_files(&files) {
+    connect(m_session, &ViewerSession::changed, this, &ComparisonModel::refresh);
+    connect(m_session, &ViewerSession::cleared, this, &ComparisonModel::refresh);
+    connect(m_session, &ViewerSession::comparisonChanged, this, &ComparisonModel::refresh);
+    connect(m_session, &ViewerSession::comparisonProgressChanged, this,
+            &ComparisonModel::_onProgress);
+}
+
+QString ComparisonModel::verdictText(const LooseCopyComparison &comparison) {
+    switch (comparison.verdict) {
+    case LooseCopyVerdict::sameBytes:
+        return tr("This file is the sealed media, byte for byte.");
+    case LooseCopyVerdict::differentBytes:
+        return tr("This file is not the sealed media: its fingerprint differs.");
+    case LooseCopyVerdict::recordDisagrees:
+        break;
+    }
+    // The package and its record name different media: say which, if either, the file is.
+    if (comparison.matchesPackage)
+        return tr("This file is the media the package holds, byte for byte, but the package's "
+                  "record names other media.");
+    if (comparison.matchesRecord)
+        return tr("This file is the media the package's record names, but not the media the "
+                  "package holds.");
+    return tr("This file is neither the media the package holds nor the media its record "
+              "names.");
+}
+
+ComparisonModel::State ComparisonModel::answerState(const ComparisonOutcome &shown) {
+    State state;
+    state.hasAnswer = true;
+    state.fileName = displaySafeText(QFileInfo(shown.filePath).fileName());
+    if (!shown.result) {
+        state.failed = true;
+        state.answer = displaySafeText(comparisonFailureText(shown.failure), true);
+        return state;
+    }
+    state.answer = verdictText(*shown.result);
+    state.fileFingerprint = shown.result->fileSha256;
+    state.packageFingerprint = displaySafeText(shown.result->packageSha256);
+    return state;
+}
+
+void ComparisonModel::refresh() {
+    const ViewerSession &session = *m_session;
+    const ComparisonOutcome *shown = session.shownComparison();
+    State state = shown ? answerState(*shown) : State();
+    const bool packageOpen =
+        session.preview() && session.verdict() != ProofVerdict::notFound &&
+        session.verdict() != ProofVerdict::nothingOpen;
+    state.running = session.comparing();
+    state.canCompare = packageOpen && !session.busy() && !state.running;
+    state.progressVisible =
+        state.running && session.comparison()->fileSize > progressBarCompareBytes;
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void ComparisonModel::_onProgress() {
+    const qint64 total = m_session->comparisonTotal();
+    // A comparison that ended keeps the progress it reached.
+    if (total == 0 && !m_session->comparing())
+        return;
+    const qreal value = total > 0 ? qreal(m_session->comparisonDone()) / qreal(total) : 0.0;
+    if (qFuzzyCompare(value + 1, m_progress + 1))
+        return;
+    m_progress = value;
+    emit progressChanged();
+}
+
+void ComparisonModel::compareFile() {
+    runDetached(_compareFile(), "compare a file with the package");
+}
+
+QCoro::Task<> ComparisonModel::_compareFile() {
+    if (!canCompare())
+        co_return;
+    QPointer<ComparisonModel> self(this);
+    const std::optional<QString> path = co_await m_files->actions().pickFile();
+    if (!self || !path || path->isEmpty())
+        co_return;
+    compareWith(*path);
+}
+
+void ComparisonModel::compareWith(const QString &path) {
+    if (!canCompare())
+        return;
+    runDetached(awaitComparison(m_session->compareFile(path)), "compare a file with the package");
+}
+
+void ComparisonModel::cancel() {
+    m_session->cancelComparison();
+}
+
+} // namespace qvn

@@ -1,0 +1,87 @@
+#include "viewer/models/media_model.h"
+
+#include "verifier/base/display_safe_text.h"
+#include "verifier/session/viewer_session.h"
+#include "viewer/media/playback_controller.h"
+
+#include <QImageReader>
+#include <QUrl>
+
+namespace qvn {
+
+MediaModel::MediaModel(ViewerSession &session, QObject *parent)
+    : QObject(parent), m_session(&session), m_playback(new PlaybackController(this)) {
+    connect(m_session, &ViewerSession::changed, this, &MediaModel::refresh);
+    connect(m_session, &ViewerSession::cleared, this, &MediaModel::refresh);
+}
+
+QString MediaModel::unsupportedText() {
+    return tr("This viewer does not play this file type. Save the verified media to "
+              "open it in another app.");
+}
+
+QString MediaModel::undecodableText() {
+    return tr("This picture cannot be shown here: it is damaged or in a format this viewer "
+              "cannot read. Save the verified media to open it in another app.");
+}
+
+MediaModel::MediaKind MediaModel::kindFor(const QString &mime) {
+    if (mime.startsWith(QLatin1String("image/")))
+        return MediaKind::Image;
+    if (mime.startsWith(QLatin1String("video/")))
+        return MediaKind::Video;
+    if (mime.startsWith(QLatin1String("audio/")))
+        return MediaKind::Audio;
+    return MediaKind::Other;
+}
+
+QSize MediaModel::boundedDecodeSize(QSize natural, int maxSide) {
+    if (natural.isEmpty())
+        return QSize(maxSide, maxSide);
+    if (natural.width() <= maxSide && natural.height() <= maxSide)
+        return natural;
+    return natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// Reads the media anew when the session keeps other media (or none).
+void MediaModel::refresh() {
+    const quint64 serial = m_session->verifiedMediaSerial();
+    if (serial == m_serial)
+        return;
+    m_serial = serial;
+    m_playback->release();
+    const auto &media = m_session->verifiedMedia();
+    if (!media) {
+        m_title.clear();
+        m_description.clear();
+        m_kind = MediaKind::None;
+        m_source.clear();
+        m_pictureSize = QSize();
+        emit mediaChanged();
+        return;
+    }
+    m_title = displaySafeText(boundedForDisplay(media->title, maxTitleCharacters));
+    m_description =
+        displaySafeText(boundedForDisplay(media->description, maxDescriptionCharacters), true);
+    m_kind = kindFor(media->preview.mime);
+    m_source = QUrl::fromLocalFile(media->path).toString();
+    // Read from the header only: an unreadable one gives no size.
+    m_pictureSize = m_kind == MediaKind::Image ? QImageReader(media->path).size() : QSize();
+    emit mediaChanged();
+}
+
+void MediaModel::play() {
+    const auto &media = m_session->verifiedMedia();
+    if (!media)
+        return;
+    if (m_kind == MediaKind::Video)
+        m_playback->play(media->path, PlaybackController::Track::video);
+    else if (m_kind == MediaKind::Audio)
+        m_playback->play(media->path, PlaybackController::Track::audio);
+}
+
+void MediaModel::release() {
+    m_playback->release();
+}
+
+} // namespace qvn
