@@ -3,6 +3,7 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_check_result.h"
 #include "verifier/checks/proof_verdict.h"
+#include "verifier/checks/record_details.h"
 #include "verifier/domain/export/loose_copy_comparison.h"
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "verifier/session/package_choice.h"
@@ -70,6 +71,14 @@ public:
     }
     const std::optional<VerifiedProofMedia> &verifiedMedia() const { return m_verifiedMedia; }
     const QList<ProofCheckResult> &checks() const { return m_checks; }
+    // The Signature check of the open package's record, run as it opened: it
+    // needs no password. None while no package is open. The check lines keep
+    // their own Signature line, which an unlock fills in.
+    const std::optional<ProofCheckResult> &recordSignature() const { return m_recordSignature; }
+    // The open package's record details, following recordSignature (and the
+    // verified media's sealed texts after an unlock); none while no package
+    // is open.
+    std::optional<RecordDetails> recordDetails() const;
     // The sentence of the last failure, and its kind: none with an error for
     // a failure that is no package failure.
     const std::optional<QString> &error() const { return m_error; }
@@ -150,6 +159,7 @@ private:
     std::optional<ProofPackagePreview> m_preview;
     std::optional<VerifiedProofMedia> m_verifiedMedia;
     QList<ProofCheckResult> m_checks;
+    std::optional<ProofCheckResult> m_recordSignature;
     std::optional<QString> m_error;
     std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;
