@@ -1,6 +1,7 @@
 #pragma once
 
 #include "verifier/base/errors.h"
+#include "verifier/checks/checked_loose_copy.h"
 #include "verifier/checks/proof_check_result.h"
 #include "verifier/checks/proof_verdict.h"
 #include "verifier/checks/record_details.h"
@@ -29,7 +30,9 @@ struct ComparisonOutcome {
     QByteArray packageHead;
     QString filePath;
     qint64 fileSize = 0; // as the comparison started
-    std::optional<LooseCopyComparison> result;
+    // The fingerprints compared, with the record's Signature check and
+    // whether an unlock of the package showed the file to be its media.
+    std::optional<CheckedLooseCopy> result;
     // Why there is no result (a CancelledError when it was cancelled).
     std::exception_ptr failure;
 };
@@ -126,10 +129,12 @@ public:
     void cleanUpAtQuit();
 
     // Compares the file at `path` with the open package's media by fingerprint
-    // (LooseCopyComparison: nothing is decrypted), on the worker. Only the
-    // latest comparison publishes: it is `comparison` while it runs and
-    // becomes `lastComparison` when it ends, each announced by
-    // `comparisonChanged`; its progress by `comparisonProgressChanged`.
+    // (LooseCopyComparison: nothing is decrypted), on the worker, and joins
+    // the record's Signature check and the verified media of an unlock of the
+    // same package, if any (CheckedLooseCopy). Only the latest comparison
+    // publishes: it is `comparison` while it runs and becomes
+    // `lastComparison` when it ends, each announced by `comparisonChanged`;
+    // its progress by `comparisonProgressChanged`.
     // Returns the outcome, also that of an overtaken comparison, whose
     // failures are in it and never raised; none when no package is open.
     QCoro::Task<std::optional<ComparisonOutcome>> compareFile(QString path);
