@@ -148,6 +148,8 @@ QString recordSignatureStateName(RecordSignatureState state) {
 RecordSignatureState recordSignatureStateFor(const ProofCheckResult &signature, bool hasRecord) {
     if (!hasRecord)
         return RecordSignatureState::noRecord;
+    if (signature.kind != CheckKind::signature)
+        return RecordSignatureState::notChecked;
     switch (signature.status) {
     case CheckStatus::confirmed:
         return RecordSignatureState::signedByOwner;

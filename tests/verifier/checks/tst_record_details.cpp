@@ -172,6 +172,10 @@ void TestRecordDetails::signedOnlyWhenTheSignatureIsConfirmed_data() {
     QTest::newRow("not checked") << "v1-image-match.qvnproof"
                                  << ProofCheckLines::signatureAwaitingUnlock()
                                  << RecordSignatureState::notChecked;
+    QTest::newRow("a line of another check")
+        << "v1-image-match.qvnproof"
+        << ProofCheckResult{CheckKind::file, CheckStatus::confirmed, QStringLiteral("File.")}
+        << RecordSignatureState::notChecked;
     QTest::newRow("no record, whatever the line")
         << "v1-no-record.qvnproof" << line(CheckStatus::confirmed, "Signature recovers to 0xdb66.")
         << RecordSignatureState::noRecord;
