@@ -30,6 +30,7 @@ public:
         m_report.packageSha256 = preview->fingerprint;
         if (preview->record)
             m_report.recordSha256 = preview->record->manifest.media_sha256;
+        m_report.signature = m_cli.session().recordSignature();
         co_return co_await compare();
     }
 
@@ -59,14 +60,23 @@ private:
         m_report.comparison = outcome->result;
         m_report.packageSha256 = m_report.comparison->packageSha256;
         m_report.recordSha256 = m_report.comparison->recordSha256;
+        m_report.signature = m_report.comparison->signature;
         co_return report();
     }
 
+    // Success only for a fingerprint that a confirmed owner signature covers.
     int report() const {
         printOut(m_options.json ? compareJson(m_report) : compareText(m_report));
-        return m_report.comparison->verdict == LooseCopyVerdict::sameBytes
-                   ? ExitStatus::match
-                   : ExitStatus::notConfirmed;
+        switch (m_report.comparison->match) {
+        case LooseCopyMatch::signedFingerprint:
+            return ExitStatus::match;
+        case LooseCopyMatch::unsignedFingerprint:
+            return ExitStatus::notSigned;
+        case LooseCopyMatch::differentBytes:
+        case LooseCopyMatch::recordDisagrees:
+            break;
+        }
+        return ExitStatus::notConfirmed;
     }
 
     CliOptions m_options;

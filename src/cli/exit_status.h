@@ -7,13 +7,16 @@
 
 namespace qvn::cli {
 
-// The exit statuses of qvnproof. The first four follow the verdict; the others follow the BSD
+// The exit statuses of qvnproof. The first five follow the verdict; the others follow the BSD
 // sysexits conventions.
 namespace ExitStatus {
 inline constexpr int match = 0;
 inline constexpr int notConfirmed = 1; // changed or details
 inline constexpr int locked = 2;       // the package stayed locked
 inline constexpr int notFound = 3;     // not a readable package
+// compare: the file has the fingerprint written in the package, but no
+// confirmed owner signature covers it (no record, no signature, or one that fails)
+inline constexpr int notSigned = 4;
 inline constexpr int usage = 64;
 inline constexpr int dataError = 65;    // the package opened but what it seals is malformed
 inline constexpr int noInput = 66;      // the package file cannot be read

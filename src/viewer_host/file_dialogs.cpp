@@ -1,7 +1,10 @@
 #include "file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace qvn::host {
 
@@ -17,6 +20,20 @@ QString anyCaseGlob(const QString &extension) {
 }
 
 const QString lastFolderKey = QStringLiteral("dialogs/lastFolder");
+
+QStandardPaths::StandardLocation locationFor(const QString &type) {
+    if (type.startsWith(QLatin1String("image/")))
+        return QStandardPaths::PicturesLocation;
+    if (type.startsWith(QLatin1String("video/")))
+        return QStandardPaths::MoviesLocation;
+    if (type.startsWith(QLatin1String("audio/")))
+        return QStandardPaths::MusicLocation;
+    return QStandardPaths::DocumentsLocation;
+}
+
+bool isFolder(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 } // namespace
 
@@ -64,12 +81,31 @@ bool QtFileDialogs::_raiseOpenDialog() {
     return true;
 }
 
-QFileDialog *QtFileDialogs::newDialog() {
+QString QtFileDialogs::saveFolderFor(const QString &suggestedName, const QString &mime) {
+    const QString type =
+        mime.isEmpty()
+            ? QMimeDatabase().mimeTypeForFile(suggestedName, QMimeDatabase::MatchExtension).name()
+            : mime.trimmed().toLower();
+    for (const QStandardPaths::StandardLocation location :
+         {locationFor(type), QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (isFolder(folder))
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+// The folder of the last chosen file, while it is a folder; else empty.
+QString QtFileDialogs::_lastFolder() const {
+    const QString folder = _settings(m_settingsFile)->value(lastFolderKey).toString();
+    return isFolder(folder) ? folder : QString();
+}
+
+QFileDialog *QtFileDialogs::newDialog(const QString &startFolder) {
     auto *dialog = new QFileDialog;
     m_open = dialog;
-    const QString lastFolder = _settings(m_settingsFile)->value(lastFolderKey).toString();
-    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
-        dialog->setDirectory(lastFolder);
+    if (!startFolder.isEmpty())
+        dialog->setDirectory(startFolder);
     dialog->setOption(QFileDialog::DontUseNativeDialog, !m_native);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_parent) {
@@ -83,7 +119,7 @@ QFileDialog *QtFileDialogs::newDialog() {
 void QtFileDialogs::pickPackage(Completion done) {
     if (_raiseOpenDialog())
         return done(std::nullopt);
-    QFileDialog *dialog = newDialog();
+    QFileDialog *dialog = newDialog(_lastFolder());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
@@ -95,7 +131,7 @@ void QtFileDialogs::pickPackage(Completion done) {
 void QtFileDialogs::pickFile(Completion done) {
     if (_raiseOpenDialog())
         return done(std::nullopt);
-    QFileDialog *dialog = newDialog();
+    QFileDialog *dialog = newDialog(_lastFolder());
     dialog->setWindowTitle(QFileDialog::tr("Choose a file to compare"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -104,10 +140,13 @@ void QtFileDialogs::pickFile(Completion done) {
     dialog->open();
 }
 
-void QtFileDialogs::chooseSavePath(const QString &suggestedName, Completion done) {
+void QtFileDialogs::chooseSavePath(const QString &suggestedName, const QString &mime,
+                                   Completion done) {
     if (_raiseOpenDialog())
         return done(std::nullopt);
-    QFileDialog *dialog = newDialog();
+    const QString lastFolder = _lastFolder();
+    QFileDialog *dialog =
+        newDialog(lastFolder.isEmpty() ? saveFolderFor(suggestedName, mime) : lastFolder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);

@@ -26,8 +26,11 @@ public:
     virtual void pickPackage(Completion done) = 0;
     // One existing file of any kind, to compare with a package's media; never a directory.
     virtual void pickFile(Completion done) = 0;
-    // A path to save to, the name field holding `suggestedName`; new folders may be made.
-    virtual void chooseSavePath(const QString &suggestedName, Completion done) = 0;
+    // A path to save to, the name field holding `suggestedName`; new folders
+    // may be made. `mime`, the type of what is saved (empty when unknown),
+    // tells which of the user's folders suits it.
+    virtual void chooseSavePath(const QString &suggestedName, const QString &mime,
+                                Completion done) = 0;
 };
 
 // FileDialogs on QFileDialog, shown with open() and answered from `finished`.
@@ -50,10 +53,22 @@ public:
     // the front and is answered with none.
     void pickPackage(Completion done) override;
     void pickFile(Completion done) override;
-    void chooseSavePath(const QString &suggestedName, Completion done) override;
+    // The save dialog starts in the folder of the last chosen file, else in
+    // saveFolderFor's folder: never in the working folder, where a name such
+    // as ".bashrc" could do harm.
+    void chooseSavePath(const QString &suggestedName, const QString &mime,
+                        Completion done) override;
+
+    // The user's folder for what is saved: Pictures, Videos or Music for an
+    // image, video or audio type, Documents for anything else (as
+    // QStandardPaths names them), the home folder when that one is missing.
+    // The type is `mime`, or when that is empty the one the MIME database
+    // gives `suggestedName`'s extension.
+    static QString saveFolderFor(const QString &suggestedName, const QString &mime);
 
 private:
-    QFileDialog *newDialog();
+    QFileDialog *newDialog(const QString &startFolder);
+    QString _lastFolder() const;
     bool _raiseOpenDialog();
     static std::unique_ptr<QSettings> _settings(const QString &file);
     void _finish(QFileDialog *dialog, Completion done,

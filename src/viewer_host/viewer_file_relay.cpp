@@ -48,7 +48,7 @@ void ViewerFileRelay::handle(const MethodCall &call, MethodCallResult result) {
     else if (call.method == QLatin1String("pickFile"))
         _pickFile(std::move(result));
     else if (call.method == QLatin1String("chooseSavePath"))
-        _save(suggestedNameIn(call.argument), std::move(result));
+        _save(suggestedNameIn(call.argument), mimeIn(call.argument), std::move(result));
     else if (call.method == QLatin1String("pendingOpenPaths"))
         result.success(m_pending.isEmpty() ? MethodValue()
                                            : MethodValue(std::exchange(m_pending, {})));
@@ -64,6 +64,11 @@ QString ViewerFileRelay::suggestedNameIn(const MethodValue &argument) {
     return QString::fromLatin1(fallbackSaveName);
 }
 
+QString ViewerFileRelay::mimeIn(const MethodValue &argument) {
+    const std::optional<toolkit::TextMap> map = argument.map();
+    return map ? map->value(QStringLiteral("mime")) : QString();
+}
+
 void ViewerFileRelay::_pick(MethodCallResult result) {
     m_dialogs->pickPackage(
         [this, result](std::optional<QString> path) { _complete(path, result); });
@@ -73,9 +78,11 @@ void ViewerFileRelay::_pickFile(MethodCallResult result) {
     m_dialogs->pickFile([this, result](std::optional<QString> path) { _complete(path, result); });
 }
 
-void ViewerFileRelay::_save(const QString &suggestedName, MethodCallResult result) {
-    m_dialogs->chooseSavePath(
-        suggestedName, [this, result](std::optional<QString> path) { _complete(path, result); });
+void ViewerFileRelay::_save(const QString &suggestedName, const QString &mime,
+                            MethodCallResult result) {
+    m_dialogs->chooseSavePath(suggestedName, mime, [this, result](std::optional<QString> path) {
+        _complete(path, result);
+    });
 }
 
 void ViewerFileRelay::_complete(const std::optional<QString> &path,

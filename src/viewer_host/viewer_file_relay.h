@@ -51,12 +51,14 @@ public:
     // The name the save dialog starts with: the argument's "suggestedName"
     // text, or "verified-media.bin" when there is none.
     static QString suggestedNameIn(const toolkit::MethodValue &argument);
+    // The MIME type of what is saved: the argument's "mime" text, or empty.
+    static QString mimeIn(const toolkit::MethodValue &argument);
 
 private:
     void _push(const QStringList &paths);
     void _pick(toolkit::MethodCallResult result);
     void _pickFile(toolkit::MethodCallResult result);
-    void _save(const QString &suggestedName, toolkit::MethodCallResult result);
+    void _save(const QString &suggestedName, const QString &mime, toolkit::MethodCallResult result);
     void _complete(const std::optional<QString> &path, const toolkit::MethodCallResult &result);
 
     std::optional<toolkit::MethodChannel> m_channel;

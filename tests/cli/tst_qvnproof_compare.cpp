@@ -2,8 +2,10 @@
 
 #include "support/package_writer.h"
 #include "support/test_paths.h"
+#include "support/test_signer.h"
 #include "support/unlock_outcome.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +18,7 @@ namespace {
 
 const QString imageFingerprint =
     QStringLiteral("31462d54db0773b0040e82cd73846802363f2b06e3b5f76668b65ff77f606fcb");
+const QString goldenOwner = QStringLiteral("0xdb66752900efe41310e886b2f0d2ebbc48d2a68c");
 
 QString goldenPackage(const QString &name) {
     return goldenDir() + QLatin1Char('/') + name;
@@ -26,6 +29,33 @@ CliRun compare(const QString &package, const QString &file, bool json = true) {
     if (json)
         arguments << QStringLiteral("--json");
     return runQvnproof(arguments << package << file);
+}
+
+// A package anyone can make in seconds for any photo: a header naming the
+// photo's fingerprint, a record as `proof` makes it (none when empty) and a
+// random body that nothing has sealed.
+QByteArray forgedPackage(const QString &fingerprint, qint64 length, const QString &proof) {
+    QJsonObject record;
+    if (proof == QLatin1String("garbage signature")) {
+        record = signedProofRecord(fingerprint, length, QStringLiteral("image/jpeg"));
+        record.insert(QStringLiteral("owner_signature"),
+                      QStringLiteral("0x") + QString(130, QLatin1Char('1')));
+    } else if (proof == QLatin1String("another key's signature")) {
+        SignedRecordFields fields{fingerprint, length, QStringLiteral("image/jpeg")};
+        fields.privateKey = privateKeyOf(7);
+        fields.ownerAddress = testOwnerAddress(); // names the owner, signed by another key
+        record = signedProofRecord(fields);
+    } else if (proof == QLatin1String("no signature")) {
+        record = signedProofRecord(fingerprint, length, QStringLiteral("image/jpeg"));
+        record.insert(QStringLiteral("owner_signature"), QString());
+    }
+    SampleMeta meta = SampleMeta().withSha256(fingerprint).withLength(length);
+    if (!record.isEmpty())
+        meta.withProof(record);
+    QByteArray body(4096, Qt::Uninitialized);
+    for (char &byte : body)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return containerBytes(1, meta.json(), body);
 }
 
 } // namespace
@@ -41,6 +71,8 @@ private slots:
     void comparesWithTheSealedMedia_data();
     void comparesWithTheSealedMedia();
     void textReport();
+    void forgedPackages_data();
+    void forgedPackages();
     void packageWithoutRecord();
     void packageWhoseRecordNamesOtherMedia();
     void unreadableFile_data();
@@ -66,7 +98,7 @@ void TestQvnproofCompare::comparesWithTheSealedMedia_data() {
     QByteArray changed = readFileOrDie(m_dir.filePath(QStringLiteral("harbour.jpg")));
     changed[1000] = char(changed[1000] ^ 0x20);
     QTest::newRow("the sealed media")
-        << readFileOrDie(m_dir.filePath(QStringLiteral("harbour.jpg"))) << 0 << "sameBytes";
+        << readFileOrDie(m_dir.filePath(QStringLiteral("harbour.jpg"))) << 0 << "signedFingerprint";
     QTest::newRow("one byte changed") << changed << 1 << "differentBytes";
     QTest::newRow("empty file") << QByteArray() << 1 << "differentBytes";
 }
@@ -90,6 +122,16 @@ void TestQvnproofCompare::comparesWithTheSealedMedia() {
     QCOMPARE(report.value(QStringLiteral("fileLength")).toInteger(), file.size());
     QCOMPARE(report.value(QStringLiteral("packageSha256")).toString(), imageFingerprint);
     QCOMPARE(report.value(QStringLiteral("recordSha256")).toString(), imageFingerprint);
+    const bool same = exitCode == 0;
+    QCOMPARE(report.value(QStringLiteral("matched")).toString(),
+             same ? QStringLiteral("headerAndRecord") : QStringLiteral("none"));
+    QCOMPARE(report.value(QStringLiteral("matchedSha256")),
+             same ? QJsonValue(imageFingerprint) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(report.value(QStringLiteral("signature")).toObject(),
+             (QJsonObject{{QStringLiteral("name"), QStringLiteral("Signature")},
+                          {QStringLiteral("status"), QStringLiteral("confirmed")},
+                          {QStringLiteral("detail"),
+                           QStringLiteral("Signature recovers to %1.").arg(goldenOwner)}}));
 }
 
 void TestQvnproofCompare::textReport() {
@@ -97,20 +139,97 @@ void TestQvnproofCompare::textReport() {
     const CliRun run = compare(goldenPackage("v1-image-match.qvnproof"), path, false);
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.at(1), QStringLiteral("File:                %1").arg(path).toUtf8());
+    QCOMPARE(lines.at(4),
+             QStringLiteral("Signature:           confirmed. Signature recovers to %1.")
+                 .arg(goldenOwner)
+                 .toUtf8());
     QCOMPARE(
-        lines.at(4),
+        lines.at(5),
         QStringLiteral("File fingerprint:    %1 (48213 bytes)").arg(imageFingerprint).toUtf8());
-    QCOMPARE(lines.at(5), QByteArray("Verdict:             same. The file is byte for byte the "
-                                     "media sealed in this package."));
+    QCOMPARE(lines.at(6), QStringLiteral("Verdict:             signed. The file is the media whose "
+                                         "fingerprint the owner %1 signed (signature confirmed).")
+                              .arg(goldenOwner)
+                              .toUtf8());
+}
+
+// The header's fingerprint is plain text: a package written around any photo
+// names it, and only the record's Signature check tells such a package from
+// one the owner signed. Nothing here says "sealed in this package".
+void TestQvnproofCompare::forgedPackages_data() {
+    QTest::addColumn<QString>("proof");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("reason"); // the verdict's end
+    QTest::newRow("garbage signature")
+        << "garbage signature"
+        << "failed"
+        << "Owner signature could not be checked."
+        << "the record's signature over it does not hold: Owner signature could not be checked.";
+    QTest::newRow("another key's signature")
+        << "another key's signature"
+        << "failed"
+        << "Owner signature does not recover to the manifest owner address."
+        << "the record's signature over it does not hold: Owner signature does not recover to "
+           "the manifest owner address.";
+    QTest::newRow("no signature") << "no signature"
+                                  << "absent"
+                                  << "This package has no owner signature."
+                                  << "no owner signature covers it: the record carries none.";
+    QTest::newRow("no record") << ""
+                               << "absent"
+                               << "This package has no owner signature."
+                               << "no owner signature covers it: the package has no proof record.";
+}
+
+void TestQvnproofCompare::forgedPackages() {
+    QFETCH(QString, proof);
+    QFETCH(QString, status);
+    QFETCH(QString, detail);
+    QFETCH(QString, reason);
+    const QString package = writeFile(m_dir, QStringLiteral("forged.qvnproof"),
+                                      forgedPackage(imageFingerprint, m_media.size(), proof));
+    const QString photo = writeFile(m_dir, QStringLiteral("photo.jpg"), m_media);
+
+    const CliRun text = compare(package, photo, false);
+    QCOMPARE(text.exitCode, 4);
+    QVERIFY(text.err.isEmpty());
+    const QString record =
+        proof.isEmpty() ? QStringLiteral("none (no proof record)") : imageFingerprint;
+    QCOMPARE(QString::fromUtf8(text.out),
+             QStringLiteral("Package:             %1\n"
+                            "File:                %2\n"
+                            "Package fingerprint: %3\n"
+                            "Record fingerprint:  %4\n"
+                            "Signature:           %5. %6\n"
+                            "File fingerprint:    %3 (48213 bytes)\n"
+                            "Verdict:             not signed. The file has the fingerprint "
+                            "written in the package, but %7\n")
+                 .arg(package, photo, imageFingerprint, record, status, detail, reason));
+
+    const CliRun json = compare(package, photo);
+    QCOMPARE(json.exitCode, 4);
+    const QJsonObject report = json.json();
+    QCOMPARE(report.value(QStringLiteral("verdict")).toString(),
+             QStringLiteral("unsignedFingerprint"));
+    QCOMPARE(report.value(QStringLiteral("matched")).toString(),
+             proof.isEmpty() ? QStringLiteral("header") : QStringLiteral("headerAndRecord"));
+    QCOMPARE(report.value(QStringLiteral("matchedSha256")).toString(), imageFingerprint);
+    QCOMPARE(report.value(QStringLiteral("signature")).toObject(),
+             (QJsonObject{{QStringLiteral("name"), QStringLiteral("Signature")},
+                          {QStringLiteral("status"), status},
+                          {QStringLiteral("detail"), detail}}));
+    QCOMPARE(report.value(QStringLiteral("fileSha256")).toString(), imageFingerprint);
+    QCOMPARE(report.value(QStringLiteral("error")), QJsonValue(QJsonValue::Null));
 }
 
 void TestQvnproofCompare::packageWithoutRecord() {
     const QString path = writeFile(m_dir, QStringLiteral("copy.jpg"), m_media);
     const CliRun run = compare(goldenPackage("v1-no-record.qvnproof"), path);
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.json().value(QStringLiteral("verdict")).toString(), QStringLiteral("sameBytes"));
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(run.json().value(QStringLiteral("verdict")).toString(),
+             QStringLiteral("unsignedFingerprint"));
     QCOMPARE(run.json().value(QStringLiteral("recordSha256")), QJsonValue(QJsonValue::Null));
 }
 
@@ -129,8 +248,8 @@ void TestQvnproofCompare::packageWhoseRecordNamesOtherMedia() {
     QCOMPARE(run.json().value(QStringLiteral("recordSha256")).toString(), sha256Hex("other media"));
     const CliRun text = compare(package, path, false);
     QVERIFY2(text.out.contains("Verdict:             record disagrees. The package header and "
-                               "its signed record name different media; the file's fingerprint "
-                               "matches the package header's."),
+                               "its record name different media; the file's fingerprint is the "
+                               "package header's, which no signature covers."),
              text.out.constData());
 }
 

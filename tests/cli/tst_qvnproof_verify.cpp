@@ -143,8 +143,23 @@ void TestQvnproofVerify::compareReportAdditions(const QJsonObject &report, const
     QCOMPARE(values.value(QStringLiteral("fingerprint")).toString(), preview.fingerprint);
     QCOMPARE(values.value(QStringLiteral("mediaType")).toString(), preview.mime);
     QCOMPARE(values.value(QStringLiteral("size")).toInteger(), preview.length);
-    const QStringList signedKeys = preview.record ? manifestKeys() : QStringList();
-    QCOMPARE(record.value(QStringLiteral("signed")).toVariant().toStringList(), signedKeys);
+    // Covered by the record's signature; signed by the owner only when the
+    // Signature check confirms it, whether the package unlocked or not.
+    const QStringList coveredKeys = preview.record ? manifestKeys() : QStringList();
+    QCOMPARE(record.value(QStringLiteral("covered")).toVariant().toStringList(), coveredKeys);
+    const QJsonObject signature = record.value(QStringLiteral("signature")).toObject();
+    const bool confirmed = signature.value(QStringLiteral("status")) == QLatin1String("confirmed");
+    QCOMPARE(record.value(QStringLiteral("signed")).toVariant().toStringList(),
+             confirmed ? coveredKeys : QStringList());
+    QCOMPARE(record.value(QStringLiteral("signatureState")).toString(),
+             !preview.record ? QStringLiteral("noRecord")
+             : confirmed     ? QStringLiteral("signedByOwner")
+                             : QStringLiteral("signatureFailed"));
+    // The independent writer's Signature line, wherever an unlock got far enough to show it.
+    const QJsonObject unlockedLine =
+        report.value(QStringLiteral("checks")).toArray().at(1).toObject();
+    if (unlockedLine.value(QStringLiteral("status")) != QLatin1String("unchecked"))
+        QCOMPARE(signature, unlockedLine);
     if (preview.record) {
         QCOMPARE(values.value(QStringLiteral("owner")).toString(),
                  QStringLiteral("0xDB66752900eFe41310E886b2f0d2EBbc48D2a68C"));

@@ -14,6 +14,7 @@ public:
     struct Request {
         QString kind; // "pick", "pickFile" or "save"
         QString suggestedName;
+        QString mime;
         Completion done;
     };
 
@@ -21,13 +22,14 @@ public:
     int answered = 0;
 
     void pickPackage(Completion done) override {
-        requests.append({QStringLiteral("pick"), {}, done});
+        requests.append({QStringLiteral("pick"), {}, {}, done});
     }
     void pickFile(Completion done) override {
-        requests.append({QStringLiteral("pickFile"), {}, done});
+        requests.append({QStringLiteral("pickFile"), {}, {}, done});
     }
-    void chooseSavePath(const QString &suggestedName, Completion done) override {
-        requests.append({QStringLiteral("save"), suggestedName, done});
+    void chooseSavePath(const QString &suggestedName, const QString &mime,
+                        Completion done) override {
+        requests.append({QStringLiteral("save"), suggestedName, mime, done});
     }
     void answer(std::optional<QString> path) { requests[answered++].done(path); }
 };

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(pick.path(), std::nullopt);
 
         Outcome save;
-        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), save.completion());
+        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), QString(), save.completion());
         QVERIFY(openDialog());
         openDialog()->reject();
         QTRY_VERIFY(save.done());
@@ -152,7 +153,7 @@ private slots:
         QFileDialog *dialog = openDialog();
         QVERIFY(dialog);
         dialogs.pickPackage(second.completion());
-        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), third.completion());
+        dialogs.chooseSavePath(QStringLiteral("clip.mp4"), QString(), third.completion());
         QVERIFY(second.done() && third.done());
         QCOMPARE(second.path(), std::nullopt);
         QCOMPARE(third.path(), std::nullopt);
@@ -169,14 +170,15 @@ private slots:
     void saveStartsWithTheSuggestedNameAndMayMakeFolders() {
         QtFileDialogs dialogs(false, settingsFile());
         Outcome outcome;
-        dialogs.chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), outcome.completion());
+        dialogs.chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), QStringLiteral("image/jpeg"),
+                               outcome.completion());
         QFileDialog *dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(!dialog->testOption(QFileDialog::ReadOnly)); // "New Folder" is offered
         QCOMPARE(dialog->findChild<QLineEdit *>("fileNameEdit")->text(),
                  QStringLiteral("harbour_at_dawn.jpg"));
-        // In the folder the dialog shows (Qt's last visited one when none was kept).
+        // In the folder the dialog shows.
         const QString suggested = dialog->directory().filePath("harbour_at_dawn.jpg");
         QCOMPARE(dialog->selectedFiles(), QStringList{suggested});
         QMetaObject::invokeMethod(dialog, "accept"); // as the Open or Save button does
@@ -192,7 +194,7 @@ private slots:
         {
             QtFileDialogs dialogs(false, settingsFile());
             Outcome save;
-            dialogs.chooseSavePath(QStringLiteral("copy.jpg"), save.completion());
+            dialogs.chooseSavePath(QStringLiteral("copy.jpg"), QString(), save.completion());
             QFileDialog *dialog = openDialog();
             QVERIFY(dialog);
             dialog->selectFile(chosen);
@@ -208,6 +210,75 @@ private slots:
         QCOMPARE(dialog->directory().absolutePath(), m_dir.filePath("later"));
         dialog->reject();
         QTRY_VERIFY(pick.done());
+
+        Outcome save; // ahead of the folder for the kind of media
+        later.chooseSavePath(QStringLiteral("copy.jpg"), QStringLiteral("image/jpeg"),
+                             save.completion());
+        QVERIFY(openDialog());
+        QCOMPARE(openDialog()->directory().absolutePath(), m_dir.filePath("later"));
+    }
+
+    // Without a last folder the save dialog starts in the user's folder for
+    // the media, never in the working folder (where a launcher starts the
+    // program: the home folder, whose dotfiles the shell runs).
+    void saveStartsInTheUsersFolderForTheMedia_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QStringList>("folders"); // made in the home folder
+        QTest::addColumn<QString>("expected");    // relative to the home folder
+        const QStringList all = {"Pictures", "Videos", "Music", "Documents"};
+        QTest::newRow("image") << "harbour.jpg"
+                               << "image/jpeg" << all << "Pictures";
+        QTest::newRow("video") << "clip.mp4"
+                               << "video/mp4" << all << "Videos";
+        QTest::newRow("audio") << "memo.m4a"
+                               << "audio/mp4" << all << "Music";
+        QTest::newRow("document") << "contract.pdf"
+                                  << "application/pdf" << all << "Documents";
+        QTest::newRow("shell script") << "bash_aliases.sh"
+                                      << "application/x-shellscript" << all << "Documents";
+        QTest::newRow("type from the name") << "harbour.jpg" << QString() << all << "Pictures";
+        QTest::newRow("report, type from the name")
+            << "harbour-report.pdf" << QString() << all << "Documents";
+        QTest::newRow("no Pictures folder")
+            << "harbour.jpg"
+            << "image/jpeg" << QStringList{"Videos", "Documents"} << "Documents";
+        QTest::newRow("no folders at all") << "harbour.jpg"
+                                           << "image/jpeg" << QStringList() << ".";
+    }
+    void saveStartsInTheUsersFolderForTheMedia() {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        QTemporaryDir working;
+        const QDir homeDir(home.path());
+        for (const QString &folder : folders)
+            QVERIFY(homeDir.mkdir(folder));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        // No user-dirs.dirs: the folders have their usual names.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(homeDir.filePath(".config")));
+        QDir::setCurrent(working.path());
+
+        QtFileDialogs dialogs(false, working.filePath("dialogs.ini")); // no last folder yet
+        Outcome save;
+        dialogs.chooseSavePath(name, mime, save.completion());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        const QString folder = QDir::cleanPath(homeDir.filePath(expected));
+        QCOMPARE(QtFileDialogs::saveFolderFor(name, mime), folder);
+        QCOMPARE(dialog->directory().absolutePath(), folder);
+        QCOMPARE(dialog->selectedFiles(), QStringList{QDir(folder).filePath(name)});
+        QCOMPARE(dialog->findChild<QLineEdit *>("fileNameEdit")->text(), name);
+        dialog->reject();
+        QTRY_VERIFY(save.done());
     }
 
     void dialogsStayAboveTheGivenWindow() {

@@ -122,27 +122,36 @@ private slots:
     void chooseSavePathStartsWithTheSuggestedName_data() {
         QTest::addColumn<MethodValue>("argument");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("mime");
         const QString key = QStringLiteral("suggestedName");
+        const QString mime = QStringLiteral("mime");
         QTest::newRow("map with the name")
             << MethodValue(TextMap{{key, QStringLiteral("harbour_at_dawn.jpg")}})
-            << QStringLiteral("harbour_at_dawn.jpg");
-        QTest::newRow("empty name counts") << MethodValue(TextMap{{key, QString()}}) << QString();
+            << QStringLiteral("harbour_at_dawn.jpg") << QString();
+        QTest::newRow("name and type")
+            << MethodValue(TextMap{{key, QStringLiteral("harbour_at_dawn.jpg")},
+                                   {mime, QStringLiteral("image/jpeg")}})
+            << QStringLiteral("harbour_at_dawn.jpg") << QStringLiteral("image/jpeg");
+        QTest::newRow("empty name counts")
+            << MethodValue(TextMap{{key, QString()}}) << QString() << QString();
         QTest::newRow("other keys as well")
             << MethodValue(TextMap{{QStringLiteral("a"), QStringLiteral("x")},
                                    {key, QStringLiteral("clip.mp4")}})
-            << QStringLiteral("clip.mp4");
-        QTest::newRow("no argument") << MethodValue() << QStringLiteral("verified-media.bin");
-        QTest::newRow("a text, not a map")
-            << MethodValue(QStringLiteral("name.jpg")) << QStringLiteral("verified-media.bin");
+            << QStringLiteral("clip.mp4") << QString();
+        QTest::newRow("no argument")
+            << MethodValue() << QStringLiteral("verified-media.bin") << QString();
+        QTest::newRow("a text, not a map") << MethodValue(QStringLiteral("name.jpg"))
+                                           << QStringLiteral("verified-media.bin") << QString();
         QTest::newRow("map without the key")
             << MethodValue(TextMap{{QStringLiteral("suggested_name"), QStringLiteral("name.jpg")}})
-            << QStringLiteral("verified-media.bin");
+            << QStringLiteral("verified-media.bin") << QString();
         QTest::newRow("empty map")
-            << MethodValue(TextMap{}) << QStringLiteral("verified-media.bin");
+            << MethodValue(TextMap{}) << QStringLiteral("verified-media.bin") << QString();
     }
     void chooseSavePathStartsWithTheSuggestedName() {
         QFETCH(MethodValue, argument);
         QFETCH(QString, expected);
+        QFETCH(QString, mime);
         toolkit::BinaryMessenger messenger;
         AppSide app(messenger);
         auto dialogs = std::make_unique<FakeDialogs>();
@@ -154,6 +163,7 @@ private slots:
         QTRY_COMPARE(fake.requests.size(), 1);
         QCOMPARE(fake.requests[0].kind, QStringLiteral("save"));
         QCOMPARE(fake.requests[0].suggestedName, expected);
+        QCOMPARE(fake.requests[0].mime, mime);
         deliverPostedEvents();
         QVERIFY(!reply->done); // the reply waits for the dialog
 

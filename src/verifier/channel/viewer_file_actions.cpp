@@ -8,8 +8,8 @@ ViewerFileActions ViewerFileActions::hostBridge() {
     ViewerFileActions actions;
     actions.pickProofPackage = [] { return ViewerFileBridge::pickProofPackage(); };
     actions.pickFile = [] { return ViewerFileBridge::pickFile(); };
-    actions.chooseSavePath = [](QString name) {
-        return ViewerFileBridge::chooseSavePath(std::move(name));
+    actions.chooseSavePath = [](QString name, QString mime) {
+        return ViewerFileBridge::chooseSavePath(std::move(name), std::move(mime));
     };
     actions.pendingOpenPaths = [] { return ViewerFileBridge::pendingOpenPaths(); };
     actions.listenForOpens = [](OpenHandler onOpen) {

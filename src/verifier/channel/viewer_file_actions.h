@@ -20,7 +20,10 @@ struct ViewerFileActions {
 
     std::function<QCoro::Task<std::optional<QString>>()> pickProofPackage;
     std::function<QCoro::Task<std::optional<QString>>()> pickFile;
-    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName)> chooseSavePath;
+    // `mime`, when not empty, the type of what is saved: the dialog starts
+    // in the user's folder for it.
+    std::function<QCoro::Task<std::optional<QString>>(QString suggestedName, QString mime)>
+        chooseSavePath;
     std::function<QCoro::Task<QStringList>()> pendingOpenPaths;
     std::function<void(OpenHandler onOpen)> listenForOpens;
 

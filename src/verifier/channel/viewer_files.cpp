@@ -39,9 +39,12 @@ QCoro::Task<std::optional<QString>> ViewerFileBridge::pickFile() {
     return _invoke(QStringLiteral("pickFile"));
 }
 
-QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString suggestedName) {
-    return _invoke(QStringLiteral("chooseSavePath"),
-                   toolkit::TextMap{{QStringLiteral("suggestedName"), std::move(suggestedName)}});
+QCoro::Task<std::optional<QString>> ViewerFileBridge::chooseSavePath(QString suggestedName,
+                                                                     QString mime) {
+    toolkit::TextMap argument{{QStringLiteral("suggestedName"), std::move(suggestedName)}};
+    if (!mime.isEmpty())
+        argument.insert(QStringLiteral("mime"), std::move(mime));
+    return _invoke(QStringLiteral("chooseSavePath"), std::move(argument));
 }
 
 QCoro::Task<QStringList> ViewerFileBridge::pendingOpenPaths() {

@@ -43,8 +43,11 @@ public:
     static QCoro::Task<std::optional<QString>> pickProofPackage();
     // The path of any file the user chose, or none when cancelled.
     static QCoro::Task<std::optional<QString>> pickFile();
-    // The path the user chose to save to, or none when cancelled.
-    static QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName);
+    // The path the user chose to save to, or none when cancelled. `mime`, the
+    // type of what is saved (left out when empty), tells the host which of
+    // the user's folders the dialog starts in when it has no last folder.
+    static QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName,
+                                                              QString mime = {});
     // The files the host still holds for opening (the host drops them), empty
     // when none.
     static QCoro::Task<QStringList> pendingOpenPaths();

@@ -2,6 +2,7 @@
 
 #include "verifier/base/display_safe_text.h"
 #include "verifier/base/errors.h"
+#include "verifier/checks/proof_checks.h"
 #include "verifier/crypto/eip55_address.h"
 #include "verifier/domain/proof/proof_manifest.h"
 
@@ -31,21 +32,28 @@ bool sameFingerprint(const QString &manifestSha256, const QString &fingerprint) 
     }
 }
 
-// Adds entries in order; a record's values are signed unless said otherwise.
+// Adds entries in order, each saying whether the record's signature covers
+// it; a covered one is signed by the owner only when the Signature check
+// confirmed the signature.
 class DetailsBuilder {
 public:
-    explicit DetailsBuilder(bool hasRecord) { m_details.hasRecord = hasRecord; }
+    DetailsBuilder(bool hasRecord, const ProofCheckResult &signature) {
+        m_details.hasRecord = hasRecord;
+        m_details.signature = signature;
+        m_details.signatureState = recordSignatureStateFor(signature, hasRecord);
+    }
 
     void add(const char *key, const QString &label, const QString &value, const QJsonValue &raw,
-             bool signedByOwner) {
-        m_details.entries.append(
-            {QString::fromLatin1(key), label, value, raw, signedByOwner, std::nullopt});
+             bool covered) {
+        const bool confirmed = m_details.signatureState == RecordSignatureState::signedByOwner;
+        m_details.entries.append({QString::fromLatin1(key), label, value, raw, covered,
+                                  covered && confirmed, std::nullopt});
     }
-    void addText(const char *key, const QString &label, const QString &raw, bool signedByOwner) {
-        add(key, label, shown(raw), raw, signedByOwner);
+    void addText(const char *key, const QString &label, const QString &raw, bool covered) {
+        add(key, label, shown(raw), raw, covered);
     }
-    void addNumber(const char *key, const QString &label, qint64 raw, bool signedByOwner) {
-        add(key, label, QString::number(raw), raw, signedByOwner);
+    void addNumber(const char *key, const QString &label, qint64 raw, bool covered) {
+        add(key, label, QString::number(raw), raw, covered);
     }
 
     void addContainer(const ProofPackagePreview &preview);
@@ -121,9 +129,49 @@ void DetailsBuilder::addSealedTexts(const VerifiedProofMedia &media) {
 
 } // namespace
 
+QString recordSignatureStateName(RecordSignatureState state) {
+    switch (state) {
+    case RecordSignatureState::signedByOwner:
+        return QStringLiteral("signedByOwner");
+    case RecordSignatureState::signatureFailed:
+        return QStringLiteral("signatureFailed");
+    case RecordSignatureState::noSignature:
+        return QStringLiteral("noSignature");
+    case RecordSignatureState::notChecked:
+        return QStringLiteral("notChecked");
+    case RecordSignatureState::noRecord:
+        break;
+    }
+    return QStringLiteral("noRecord");
+}
+
+RecordSignatureState recordSignatureStateFor(const ProofCheckResult &signature, bool hasRecord) {
+    if (!hasRecord)
+        return RecordSignatureState::noRecord;
+    if (signature.kind != CheckKind::signature)
+        return RecordSignatureState::notChecked;
+    switch (signature.status) {
+    case CheckStatus::confirmed:
+        return RecordSignatureState::signedByOwner;
+    case CheckStatus::failed:
+        return RecordSignatureState::signatureFailed;
+    case CheckStatus::absent:
+        return RecordSignatureState::noSignature;
+    case CheckStatus::unchecked:
+        break;
+    }
+    return RecordSignatureState::notChecked;
+}
+
 RecordDetails RecordDetails::of(const ProofPackagePreview &preview,
                                 const VerifiedProofMedia *media) {
-    DetailsBuilder builder(preview.record.has_value());
+    return of(preview, ProofChecks::signature(preview.record), media);
+}
+
+RecordDetails RecordDetails::of(const ProofPackagePreview &preview,
+                                const ProofCheckResult &signature,
+                                const VerifiedProofMedia *media) {
+    DetailsBuilder builder(preview.record.has_value(), signature);
     builder.addContainer(preview);
     if (const std::optional<ProofRecord> &record = preview.record) {
         builder.addManifest(record->manifest);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "verifier/checks/proof_check_result.h"
 #include "verifier/domain/export/proof_package_restorer.h"
 
 #include <QDateTime>
@@ -30,10 +31,13 @@ struct RecordDetail {
     // (text, or an integer for sizes and numbers; the GPS position is an
     // object with "latitude" and "longitude" texts).
     QJsonValue raw;
-    // True when the owner's signature covers this very value: it is part of
+    // True when the record's signature covers this very value: it is part of
     // the signed manifest (and, for fingerprint, media type and size, the
-    // manifest says the same as the container). Says nothing about whether
-    // the signature itself was checked or held.
+    // manifest says the same as the container). Whether the owner signed it
+    // is the Signature check's answer: RecordDetails::signatureState.
+    bool coveredBySignature = false;
+    // Covered, and the Signature check confirmed the owner's signature: the
+    // one case in which the value is signed by the owner.
     bool signedByOwner = false;
     // "capturedAt" only: the capture time in UTC, for rendering in local time.
     std::optional<QDateTime> time;
@@ -41,20 +45,44 @@ struct RecordDetail {
     friend bool operator==(const RecordDetail &, const RecordDetail &) = default;
 };
 
+// What the record's Signature check makes of the values its signature covers.
+enum class RecordSignatureState {
+    signedByOwner,   // confirmed: the signature recovers to the manifest's owner
+    signatureFailed, // the record's signature fails or could not be checked
+    noSignature,     // the record carries no owner signature
+    notChecked,      // the Signature check has not run
+    noRecord,        // no proof record: no value is covered
+};
+
+// "signedByOwner", "signatureFailed", "noSignature", "notChecked", "noRecord".
+QString recordSignatureStateName(RecordSignatureState state);
+
+// The state a Signature line gives a package with or without a record.
+RecordSignatureState recordSignatureStateFor(const ProofCheckResult &signature, bool hasRecord);
+
 // What the details panel lists for a package, in display order. Built from
-// what inspection read and, after an unlock, from the verified media's sealed
-// texts. A plain value; building it is pure and thread-safe.
+// what inspection read, the record's Signature check (which needs no
+// password) and, after an unlock, the verified media's sealed texts. A plain
+// value; building it is pure and thread-safe.
 //
 // Every package has fingerprint, media type and size. A package with a proof
 // record adds the capture time, owner, device key class, lower bound (when
 // present), manifest hash, chain, record contract and anchor transaction and
 // block (when present). After an unlock: title and description (when not
-// empty), save name and GPS position (when present), none of them signed.
+// empty), save name and GPS position (when present), none of them covered.
 struct RecordDetails {
     QList<RecordDetail> entries;
     bool hasRecord = false;
+    // The Signature check of the record (ProofChecks::signature), and what it
+    // makes of the covered entries: the heading over them.
+    ProofCheckResult signature = ProofCheckLines::signatureAwaitingUnlock();
+    RecordSignatureState signatureState = RecordSignatureState::noRecord;
 
-    // `media`, when given, is the unlock of the same package.
+    // `signature` is the Signature check of the preview's record; `media`,
+    // when given, is the unlock of the same package.
+    static RecordDetails of(const ProofPackagePreview &preview, const ProofCheckResult &signature,
+                            const VerifiedProofMedia *media = nullptr);
+    // The same, running the Signature check on the preview's record here.
     static RecordDetails of(const ProofPackagePreview &preview,
                             const VerifiedProofMedia *media = nullptr);
 

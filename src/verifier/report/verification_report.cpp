@@ -51,21 +51,31 @@ QByteArray mediaJson(const std::optional<VerifiedProofMedia> &media,
                          {QLatin1String("savedTo"), json::string(savedTo)}});
 }
 
+QByteArray keysJson(const RecordDetails &record, bool RecordDetail::*mark) {
+    QList<QByteArray> keys;
+    for (const RecordDetail &entry : record.entries)
+        if (entry.*mark)
+            keys << json::string(entry.key);
+    return json::array(keys);
+}
+
 QByteArray recordJson(const std::optional<RecordDetails> &record) {
     if (!record)
         return json::null();
     QByteArray values("{");
-    QList<QByteArray> signedKeys;
     for (const RecordDetail &entry : record->entries) {
         if (values.size() > 1)
             values.append(',');
         values.append(json::string(entry.key)).append(':').append(json::value(entry.raw));
-        if (entry.signedByOwner)
-            signedKeys << json::string(entry.key);
     }
     values.append('}');
     return json::object(
-        {{QLatin1String("values"), values}, {QLatin1String("signed"), json::array(signedKeys)}});
+        {{QLatin1String("values"), values},
+         {QLatin1String("signatureState"),
+          json::string(recordSignatureStateName(record->signatureState))},
+         {QLatin1String("signature"), checkJson(record->signature)},
+         {QLatin1String("covered"), keysJson(*record, &RecordDetail::coveredBySignature)},
+         {QLatin1String("signed"), keysJson(*record, &RecordDetail::signedByOwner)}});
 }
 
 } // namespace
@@ -82,8 +92,7 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.checks = session.checks();
     report.media = session.verifiedMedia();
     report.savedTo = savedTo;
-    if (const std::optional<ProofPackagePreview> &preview = session.preview())
-        report.record = RecordDetails::of(*preview, report.media ? &*report.media : nullptr);
+    report.record = session.recordDetails();
     report.packageName = QFileInfo(package).fileName();
     report.packageSize = regularFileSize(package);
     report.checkedAt = QDateTime::currentDateTimeUtc();

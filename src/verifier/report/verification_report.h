@@ -49,7 +49,10 @@ struct VerificationReport {
 // error, checks [{name, status, detail}], media (null before an unlock:
 // title, description, downloadName, mime, length, sha256, gpsLatitude,
 // gpsLongitude, savedTo), record (null when nothing opened: {"values": key →
-// raw value, "signed": [keys the owner's signature covers]}), packageName,
+// raw value, "signatureState": recordSignatureStateName, "signature": the
+// record's Signature check {name, status, detail}, "covered": [keys the
+// record's signature covers], "signed": [keys signed by the owner: the
+// covered ones when the signature is confirmed, else none]}), packageName,
 // packageSize, checkedAt ("yyyy-MM-ddTHH:mm:ssZ"), program, programVersion.
 // Texts are written as read, never made safe to show.
 QByteArray verificationJson(const VerificationReport &report);

@@ -79,7 +79,7 @@ struct ViewerSession::Impl {
                                                           const MediaOutput &output);
     static void setError(ViewerSession &session, const FailureText &failure);
     static void publishOpen(ViewerSession &session, const InspectOutcome &outcome,
-                            const QString &path);
+                            const std::optional<ProofCheckResult> &signature, const QString &path);
     static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                               const ProofPackagePreview &preview, const Shown &before);
 };
@@ -168,13 +168,16 @@ void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &fa
 
 // A failed open leaves no package and no verdict, whatever was shown before.
 void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutcome &outcome,
+                                      const std::optional<ProofCheckResult> &signature,
                                       const QString &path) {
     if (outcome.preview) {
         session.m_preview = outcome.preview;
+        session.m_recordSignature = signature;
         session.m_checks = ProofCheckLines::initialLines();
         return;
     }
     session.m_preview.reset();
+    session.m_recordSignature.reset();
     session.m_checks.clear();
     setError(session, packageFailureText(outcome.failure, path));
 }
@@ -222,6 +225,15 @@ ProofVerdict ViewerSession::verdict() const {
                            m_error.has_value());
 }
 
+std::optional<RecordDetails> ViewerSession::recordDetails() const {
+    if (!m_preview)
+        return std::nullopt;
+    const VerifiedProofMedia *media = m_verifiedMedia ? &*m_verifiedMedia : nullptr;
+    if (!m_recordSignature)
+        return RecordDetails::of(*m_preview, media);
+    return RecordDetails::of(*m_preview, *m_recordSignature, media);
+}
+
 ViewerSession::~ViewerSession() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
@@ -237,10 +249,17 @@ QCoro::Task<> ViewerSession::openPackage(QString path) {
     Impl::startBusy(*this);
 
     const InspectOutcome outcome = co_await inspectOnWorker(m_restorer, path);
+    // The record's Signature check needs no password: the record details and
+    // comparisons follow it from the start.
+    std::optional<ProofCheckResult> signature;
+    if (outcome.preview && self && m_impl->isCurrent(operation)) {
+        auto check = [record = outcome.preview->record] { return ProofChecks::signature(record); };
+        signature = co_await runOnWorker(std::move(check));
+    }
     const bool raise =
         outcome.failure && !isWordedBySession(packageFailureText(outcome.failure, path));
     if (self && m_impl->isCurrent(operation)) {
-        Impl::publishOpen(*this, outcome, path);
+        Impl::publishOpen(*this, outcome, signature, path);
         Impl::endBusy(*this);
     }
     if (raise)
@@ -330,6 +349,7 @@ QCoro::Task<> ViewerSession::discardVerified() {
 
 void ViewerSession::clearForDone() {
     m_preview.reset();
+    m_recordSignature.reset();
     m_checks.clear();
     m_error.reset();
     m_errorKind.reset();

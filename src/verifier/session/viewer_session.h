@@ -1,8 +1,10 @@
 #pragma once
 
 #include "verifier/base/errors.h"
+#include "verifier/checks/checked_loose_copy.h"
 #include "verifier/checks/proof_check_result.h"
 #include "verifier/checks/proof_verdict.h"
+#include "verifier/checks/record_details.h"
 #include "verifier/domain/export/loose_copy_comparison.h"
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "verifier/session/package_choice.h"
@@ -28,7 +30,9 @@ struct ComparisonOutcome {
     QByteArray packageHead;
     QString filePath;
     qint64 fileSize = 0; // as the comparison started
-    std::optional<LooseCopyComparison> result;
+    // The fingerprints compared, with the record's Signature check and
+    // whether an unlock of the package showed the file to be its media.
+    std::optional<CheckedLooseCopy> result;
     // Why there is no result (a CancelledError when it was cancelled).
     std::exception_ptr failure;
 };
@@ -73,6 +77,14 @@ public:
     // unlocks apart, even of the same package.
     quint64 verifiedMediaSerial() const { return m_verifiedMedia ? m_mediaSerial : 0; }
     const QList<ProofCheckResult> &checks() const { return m_checks; }
+    // The Signature check of the open package's record, run as it opened: it
+    // needs no password. None while no package is open. The check lines keep
+    // their own Signature line, which an unlock fills in.
+    const std::optional<ProofCheckResult> &recordSignature() const { return m_recordSignature; }
+    // The open package's record details, following recordSignature (and the
+    // verified media's sealed texts after an unlock); none while no package
+    // is open.
+    std::optional<RecordDetails> recordDetails() const;
     // The sentence of the last failure, and its kind: none with an error for
     // a failure that is no package failure.
     const std::optional<QString> &error() const { return m_error; }
@@ -121,10 +133,12 @@ public:
     void cleanUpAtQuit();
 
     // Compares the file at `path` with the open package's media by fingerprint
-    // (LooseCopyComparison: nothing is decrypted), on the worker. Only the
-    // latest comparison publishes: it is `comparison` while it runs and
-    // becomes `lastComparison` when it ends, each announced by
-    // `comparisonChanged`; its progress by `comparisonProgressChanged`.
+    // (LooseCopyComparison: nothing is decrypted), on the worker, and joins
+    // the record's Signature check and the verified media of an unlock of the
+    // same package, if any (CheckedLooseCopy). Only the latest comparison
+    // publishes: it is `comparison` while it runs and becomes
+    // `lastComparison` when it ends, each announced by `comparisonChanged`;
+    // its progress by `comparisonProgressChanged`.
     // Returns the outcome, also that of an overtaken comparison, whose
     // failures are in it and never raised; none when no package is open.
     QCoro::Task<std::optional<ComparisonOutcome>> compareFile(QString path);
@@ -157,6 +171,7 @@ private:
     std::optional<VerifiedProofMedia> m_verifiedMedia;
     quint64 m_mediaSerial = 0;
     QList<ProofCheckResult> m_checks;
+    std::optional<ProofCheckResult> m_recordSignature;
     std::optional<QString> m_error;
     std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;

@@ -2,6 +2,7 @@
 
 #include "verifier/session/viewer_session.h"
 
+#include "verifier/checks/proof_checks.h"
 #include "verifier/session/progress_relay.h"
 #include "verifier/session/worker_task.h"
 
@@ -9,6 +10,20 @@
 #include <QPointer>
 
 namespace qvn {
+
+namespace {
+
+// The fingerprint of the media that an unlock of `preview`'s package
+// decrypted, while the session holds that media.
+std::optional<QString> unlockedSha256(const std::optional<VerifiedProofMedia> &media,
+                                      const ProofPackagePreview &preview) {
+    if (!media || media->preview.sourcePath != preview.sourcePath ||
+        media->preview.head != preview.head)
+        return std::nullopt;
+    return media->mediaSha256;
+}
+
+} // namespace
 
 const ComparisonOutcome *ViewerSession::shownComparison() const {
     if (!m_lastComparison || !m_preview ||
@@ -57,16 +72,25 @@ QCoro::Task<std::optional<ComparisonOutcome>> ViewerSession::compareFile(QString
     emit comparisonChanged();
 
     QPointer<ViewerSession> self(this);
+    // The open ran the record's Signature check; it needs no password.
+    const std::optional<ProofCheckResult> signature = m_recordSignature;
     // Named before it is awaited: GCC 12 destroys a closure temporary in a
     // co_await expression twice.
-    auto work = [path, preview, control] {
-        return LooseCopyComparison::compare(path, preview, control.get());
+    auto work = [path, preview, signature, control] {
+        return CheckedLooseCopy::of(
+            LooseCopyComparison::compare(path, preview, control.get()), preview.record,
+            signature ? *signature : ProofChecks::signature(preview.record));
     };
     try {
         outcome.result = co_await runOnWorker(std::move(work));
     } catch (...) {
         outcome.failure = std::current_exception();
     }
+    // An unlock that ended meanwhile counts: it shows what the package seals.
+    if (self && outcome.result)
+        outcome.result =
+            CheckedLooseCopy::of(*outcome.result, preview.record, outcome.result->signature,
+                                 unlockedSha256(m_verifiedMedia, preview));
     if (self && m_comparisonGeneration == operation) {
         m_comparisonControl.reset();
         m_comparison.reset();

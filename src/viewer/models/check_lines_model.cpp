@@ -22,7 +22,7 @@ void CheckLinesModel::setSession(ViewerSession *session) {
     m_session = session;
     if (m_session)
         connect(m_session, &ViewerSession::changed, this, &CheckLinesModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &CheckLinesModel::_refresh);
+    connect(m_session, &ViewerSession::cleared, this, &CheckLinesModel::_refresh);
     emit sessionChanged();
     _refresh();
 }
@@ -64,14 +64,17 @@ void CheckLinesModel::_refresh() {
         const auto &media = m_session->verifiedMedia();
         computed = media ? displaySafeText(media->mediaSha256) : QString();
         if (preview) {
-            const bool packageDiffers = computed.isEmpty() || !sameHex(computed, preview->fingerprint);
-            recorded = !preview->record || packageDiffers
-                           ? displaySafeText(preview->fingerprint)
-                           : displaySafeText(preview->record->manifest.media_sha256.trimmed().toLower());
+            const bool packageDiffers =
+                computed.isEmpty() || !sameHex(computed, preview->fingerprint);
+            recorded =
+                !preview->record || packageDiffers
+                    ? displaySafeText(preview->fingerprint)
+                    : displaySafeText(preview->record->manifest.media_sha256.trimmed().toLower());
         }
     }
     const QString summary = m_session ? summaryOf(m_session->checks()) : QString();
-    if (lines == m_lines && summary == m_summary && recorded == m_recorded && computed == m_computed)
+    if (lines == m_lines && summary == m_summary && recorded == m_recorded &&
+        computed == m_computed)
         return;
     if (lines != m_lines) {
         beginResetModel();

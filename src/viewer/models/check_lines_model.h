@@ -13,7 +13,6 @@
 
 namespace qvn {
 
-
 // What the checks found, for the verdict screens that show it: the File and
 // Signature lines (never the Public record line, which says the same on
 // every screen) with their colours, a line over them that sums them up, and

@@ -1,6 +1,7 @@
 #include "viewer/models/comparison_model.h"
 
 #include "verifier/base/display_safe_text.h"
+#include "verifier/checks/record_details.h"
 #include "verifier/session/failure_text.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/models/detached_action.h"
@@ -29,24 +30,71 @@ ComparisonModel::ComparisonModel(ViewerSession &session, HostFiles &files, QObje
             &ComparisonModel::_onProgress);
 }
 
-QString ComparisonModel::verdictText(const LooseCopyComparison &comparison) {
-    switch (comparison.verdict) {
-    case LooseCopyVerdict::sameBytes:
-        return tr("This file is the sealed media, byte for byte.");
-    case LooseCopyVerdict::differentBytes:
-        return tr("This file is not the sealed media: its fingerprint differs.");
-    case LooseCopyVerdict::recordDisagrees:
+namespace {
+
+// Why no confirmed owner signature covers the fingerprint: `sealed` when the
+// sentence is about the sealed media (an unlock showed it).
+QString unsignedReason(const CheckedLooseCopy &c, bool sealed) {
+    if (!c.recordSha256)
+        return sealed ? ComparisonModel::tr("no owner signature covers its fingerprint: the "
+                                            "package has no proof record.")
+                      : ComparisonModel::tr("no owner signature covers it: the package has no "
+                                            "proof record.");
+    if (c.signature.status == CheckStatus::absent)
+        return sealed
+                   ? ComparisonModel::tr(
+                         "no owner signature covers its fingerprint: the record carries none.")
+                   : ComparisonModel::tr("no owner signature covers it: the record carries none.");
+    return sealed ? ComparisonModel::tr("the record's signature over its fingerprint does not "
+                                        "hold: %1")
+                        .arg(c.signature.detail)
+                  : ComparisonModel::tr("the record's signature over it does not hold: %1")
+                        .arg(c.signature.detail);
+}
+
+QString recordDisagreesText(const CheckedLooseCopy &c) {
+    if (c.matchesPackage)
+        return ComparisonModel::tr("The package and its record name different media. This file "
+                                   "has the fingerprint written in the package header, which no "
+                                   "signature covers.");
+    if (c.matchesRecord && !c.owner.isEmpty())
+        return ComparisonModel::tr("The package and its record name different media. This file is "
+                                   "the media whose fingerprint the owner %1 signed, not the media "
+                                   "the package header names.")
+            .arg(addressForDisplay(c.owner));
+    if (c.matchesRecord)
+        return ComparisonModel::tr("The package and its record name different media. This file "
+                                   "has the fingerprint the record names, but the record's "
+                                   "signature does not hold: %1")
+            .arg(c.signature.detail);
+    return ComparisonModel::tr("This file is neither the media the package header names nor the "
+                               "media its record names.");
+}
+
+} // namespace
+
+QString ComparisonModel::verdictText(const CheckedLooseCopy &c) {
+    switch (c.match) {
+    case LooseCopyMatch::signedFingerprint:
+        if (c.sealedMediaShown)
+            return tr("This file is the sealed media, byte for byte, and the owner %1 signed its "
+                      "fingerprint (signature confirmed).")
+                .arg(addressForDisplay(c.owner));
+        return tr("This file is the media whose fingerprint the owner %1 signed (signature "
+                  "confirmed).")
+            .arg(addressForDisplay(c.owner));
+    case LooseCopyMatch::unsignedFingerprint:
+        if (c.sealedMediaShown)
+            return tr("This file is the sealed media, byte for byte, but %1")
+                .arg(unsignedReason(c, true));
+        return tr("This file has the fingerprint written in this package, but %1")
+            .arg(unsignedReason(c, false));
+    case LooseCopyMatch::differentBytes:
+        return tr("This file is not the media this package names: its fingerprint differs.");
+    case LooseCopyMatch::recordDisagrees:
         break;
     }
-    // The package and its record name different media: say which, if either, the file is.
-    if (comparison.matchesPackage)
-        return tr("This file is the media the package holds, byte for byte, but the package's "
-                  "record names other media.");
-    if (comparison.matchesRecord)
-        return tr("This file is the media the package's record names, but not the media the "
-                  "package holds.");
-    return tr("This file is neither the media the package holds nor the media its record "
-              "names.");
+    return recordDisagreesText(c);
 }
 
 ComparisonModel::State ComparisonModel::answerState(const ComparisonOutcome &shown) {
@@ -58,7 +106,7 @@ ComparisonModel::State ComparisonModel::answerState(const ComparisonOutcome &sho
         state.answer = displaySafeText(comparisonFailureText(shown.failure), true);
         return state;
     }
-    state.answer = verdictText(*shown.result);
+    state.answer = displaySafeText(verdictText(*shown.result), true);
     state.fileFingerprint = shown.result->fileSha256;
     state.packageFingerprint = displaySafeText(shown.result->packageSha256);
     return state;
@@ -68,9 +116,8 @@ void ComparisonModel::refresh() {
     const ViewerSession &session = *m_session;
     const ComparisonOutcome *shown = session.shownComparison();
     State state = shown ? answerState(*shown) : State();
-    const bool packageOpen =
-        session.preview() && session.verdict() != ProofVerdict::notFound &&
-        session.verdict() != ProofVerdict::nothingOpen;
+    const bool packageOpen = session.preview() && session.verdict() != ProofVerdict::notFound &&
+                             session.verdict() != ProofVerdict::nothingOpen;
     state.running = session.comparing();
     state.canCompare = packageOpen && !session.busy() && !state.running;
     state.progressVisible =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "verifier/domain/export/loose_copy_comparison.h"
+#include "verifier/checks/checked_loose_copy.h"
 
 #include <QObject>
 #include <QString>
@@ -52,7 +52,10 @@ public:
     QString fileFingerprint() const { return m_state.fileFingerprint; }
     QString packageFingerprint() const { return m_state.packageFingerprint; }
 
-    static QString verdictText(const LooseCopyComparison &comparison);
+    // What the comparison established, in one sentence: whether a confirmed
+    // owner signature covers the fingerprint the file has, and "sealed" only
+    // once an unlock showed the sealed media has it.
+    static QString verdictText(const CheckedLooseCopy &comparison);
 
     // Asks for any file and compares it with the open package's media.
     Q_INVOKABLE void compareFile();

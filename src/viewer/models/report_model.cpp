@@ -35,7 +35,7 @@ void ReportModel::setSession(ViewerSession *session) {
     m_session = session;
     if (m_session)
         connect(m_session, &ViewerSession::changed, this, &ReportModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &ReportModel::_refresh);
+    connect(m_session, &ViewerSession::cleared, this, &ReportModel::_refresh);
     emit sessionChanged();
     _refresh();
 }
@@ -95,7 +95,7 @@ QCoro::Task<> ReportModel::_save() {
     const QString package = *session->preview()->sourcePath;
     const QString key = _key();
     const std::optional<QString> destination =
-        co_await m_files->actions().chooseSavePath(saveName(package));
+        co_await m_files->actions().chooseSavePath(saveName(package), QString());
     if (!self || !session || !destination || destination->isEmpty())
         co_return;
     // The package was closed or another one opened while the dialog was up.

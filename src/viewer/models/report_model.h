@@ -14,7 +14,6 @@
 
 namespace qvn {
 
-
 // "Save report…" under a verdict: whether a report may be saved now, and how
 // the last save of a report of the package and media shown now ended. Made by
 // the screen that offers it, over the session and the file dialogs it is

@@ -53,7 +53,8 @@ QCoro::Task<> SaveModel::_save() {
     QPointer<SaveModel> self(this);
     const quint64 serial = session->verifiedMediaSerial();
     const std::optional<QString> destination = co_await m_files->actions().chooseSavePath(
-        safeSaveName(media->downloadName, InnerMeta::defaultDownloadName()));
+        safeSaveName(media->downloadName, media->preview.mime, InnerMeta::defaultDownloadName()),
+        media->preview.mime);
     if (!destination || destination->isEmpty())
         co_return;
     std::exception_ptr failure;

@@ -20,8 +20,7 @@
 
 namespace qvn {
 
-ViewerController::ViewerController(ViewerSession &session, ViewerFileActions files,
-                                   QObject *parent)
+ViewerController::ViewerController(ViewerSession &session, ViewerFileActions files, QObject *parent)
     : QObject(parent), m_session(&session), m_files(new HostFiles(std::move(files), this)),
       m_unlock(new UnlockModel(session, this)), m_media(new MediaModel(session, this)),
       m_save(new SaveModel(session, *m_files, this)),

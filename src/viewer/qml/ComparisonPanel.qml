@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
 
-// A loose file compared with the package's sealed media: progress and Cancel
+// A loose file compared with the media the package names: progress and Cancel
 // while it runs, then the answer with both fingerprints. A comparison that
 // starts or ends asks to be brought into view.
 Column {
@@ -26,7 +26,7 @@ Column {
         visible: root.comparison.running
         StyledText {
             objectName: "comparingText"
-            text: qsTr("Comparing the file with the sealed media…")
+            text: qsTr("Comparing the file with the package’s fingerprints…")
             textStyle: Theme.monoSm()
             wrapMode: Text.NoWrap
             anchors.verticalCenter: parent.verticalCenter
@@ -74,7 +74,7 @@ Column {
         objectName: "comparisonPackageFingerprint"
         width: parent.width
         visible: text !== ""
-        text: root.comparison.packageFingerprint === "" ? "" : qsTr("Sealed media: ") + root.comparison.packageFingerprint
+        text: root.comparison.packageFingerprint === "" ? "" : qsTr("Package’s fingerprint: ") + root.comparison.packageFingerprint
         textStyle: Theme.mono(12)
         wrapMode: Text.WrapAnywhere
     }

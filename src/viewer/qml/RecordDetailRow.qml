@@ -11,8 +11,8 @@ Column {
     required property string label
     required property string value
     required property string localTime
-    required property bool covered
     required property string mark
+    required property color markColor
 
     objectName: "detail_" + key
     width: parent ? parent.width : implicitWidth
@@ -76,6 +76,6 @@ Column {
         objectName: "detailMark"
         width: parent.width
         text: root.mark
-        textStyle: Theme.body(12, root.covered ? Theme.matchColor : Theme.mutedTextColor)
+        textStyle: Theme.body(12, root.markColor)
     }
 }

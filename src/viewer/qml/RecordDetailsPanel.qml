@@ -72,10 +72,17 @@ Popup {
             StyledText {
                 objectName: "signedSectionTitle"
                 width: parent.width
-                visible: coveredDetails.count > 0
-                text: qsTr("Vouched for by the owner's signature")
-                textStyle: Theme.mono(12)
+                visible: coveredDetails.count > 0 && text !== ""
+                text: coveredDetails.heading
+                textStyle: Theme.mono(12, coveredDetails.headingColor)
                 Accessible.role: Accessible.Heading
+            }
+            StyledText {
+                objectName: "signatureNote"
+                width: parent.width
+                visible: text !== ""
+                text: coveredDetails.note
+                textStyle: Theme.monoSm()
             }
             Repeater {
                 model: coveredDetails
@@ -85,7 +92,7 @@ Popup {
             StyledText {
                 objectName: "unsignedSectionTitle"
                 width: parent.width
-                text: qsTr("Not covered by the signature")
+                text: otherDetails.heading
                 textStyle: Theme.mono(12)
                 Accessible.role: Accessible.Heading
             }

@@ -86,7 +86,7 @@ Rectangle {
             objectName: "compareFileButton"
             visible: !root.compact && root.packageOpen
             action: root.actions.compare
-            ToolTip.text: qsTr("Check whether a file is the media sealed in this package")
+            ToolTip.text: qsTr("Check whether a file is the media this package names, and who signed it")
             ToolTip.visible: hovered
             ToolTip.delay: 600
         }

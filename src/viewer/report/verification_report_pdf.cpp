@@ -39,12 +39,54 @@ QString checksHtml(const QList<ProofCheckResult> &checks) {
     return out;
 }
 
-QString detailRow(const RecordDetail &entry) {
+// The mark beside a value: what the record's Signature check makes of it.
+QString markOf(const RecordDetail &entry, RecordSignatureState state) {
+    if (!entry.coveredBySignature)
+        return QString();
+    switch (state) {
+    case RecordSignatureState::signedByOwner:
+        return QStringLiteral("Signed by the owner");
+    case RecordSignatureState::signatureFailed:
+        return QStringLiteral("Signature failed");
+    case RecordSignatureState::noSignature:
+        return QStringLiteral("Not signed");
+    case RecordSignatureState::notChecked:
+    case RecordSignatureState::noRecord:
+        break;
+    }
+    return QStringLiteral("Signature not checked");
+}
+
+QString detailRow(const RecordDetail &entry, RecordSignatureState state) {
     return QStringLiteral("<tr><td width=\"24%\" class=\"label\">%1</td>"
-                          "<td width=\"64%\" class=\"value\">%2</td>"
-                          "<td width=\"12%\" class=\"mark\">%3</td></tr>")
+                          "<td width=\"60%\" class=\"value\">%2</td>"
+                          "<td width=\"16%\" class=\"mark\">%3</td></tr>")
         .arg(entry.label.toHtmlEscaped(), html(entry.value, entry.key == u"description"),
-             entry.signedByOwner ? QStringLiteral("Signed") : QString());
+             markOf(entry, state));
+}
+
+// What the marks mean, after the record's Signature check.
+QString recordNote(const RecordDetails &record) {
+    switch (record.signatureState) {
+    case RecordSignatureState::signedByOwner:
+        return QStringLiteral("Signed by the owner: the record's signature covers this value and "
+                              "the Signature check confirmed it (%1)")
+            .arg(html(record.signature.detail));
+    case RecordSignatureState::signatureFailed:
+        return QStringLiteral("Signature failed: the record's signature covers this value, but "
+                              "the Signature check failed (%1) The owner's signature vouches for "
+                              "no value.")
+            .arg(html(record.signature.detail));
+    case RecordSignatureState::noSignature:
+        return QStringLiteral("Not signed: the record's manifest holds this value, but the record "
+                              "carries no owner signature. No value is signed.");
+    case RecordSignatureState::notChecked:
+        return QStringLiteral("Signature not checked: the record's signature covers this value, "
+                              "but it was not checked. No value is marked as signed.");
+    case RecordSignatureState::noRecord:
+        break;
+    }
+    return QStringLiteral("This package has no proof record: no value is signed.");
 }
 
 QString recordHtml(const std::optional<RecordDetails> &record) {
@@ -52,14 +94,9 @@ QString recordHtml(const std::optional<RecordDetails> &record) {
         return QString();
     QString out = QStringLiteral("<h3>Record details</h3><table width=\"100%\" cellpadding=\"3\">");
     for (const RecordDetail &entry : record->entries)
-        out += detailRow(entry);
+        out += detailRow(entry, record->signatureState);
     out += QStringLiteral("</table>");
-    const QString note =
-        record->hasRecord
-            ? QStringLiteral("Signed: the owner's signature covers this value. The Signature "
-                             "check above says whether the signature holds.")
-            : QStringLiteral("This package has no proof record: no value is signed.");
-    return out + paragraph(note, "font-size: 8pt; color: #555555;");
+    return out + paragraph(recordNote(*record), "font-size: 8pt; color: #555555;");
 }
 
 QString sizeText(const std::optional<qint64> &size) {

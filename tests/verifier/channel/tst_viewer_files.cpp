@@ -136,6 +136,30 @@ private slots:
             QCOMPARE(failure->message(), QStringLiteral("The panel could not open."));
     }
 
+    // The host picks the folder the save dialog starts in by the media's type.
+    void chooseSavePathCarriesTheMediaType_data() {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<MethodValue>("argument");
+        const QString name = QStringLiteral("harbour_at_dawn.jpg");
+        QTest::newRow("with a type")
+            << QStringLiteral("image/jpeg")
+            << MethodValue(TextMap{{QStringLiteral("suggestedName"), name},
+                                   {QStringLiteral("mime"), QStringLiteral("image/jpeg")}});
+        QTest::newRow("without") << QString()
+                                 << MethodValue(TextMap{{QStringLiteral("suggestedName"), name}});
+    }
+    void chooseSavePathCarriesTheMediaType() {
+        QFETCH(QString, mime);
+        QFETCH(MethodValue, argument);
+        toolkit::Engine engine;
+        FakeFileHost host(engine.hostMessenger());
+        host.answers.insert(QStringLiteral("chooseSavePath"), MethodResult::fromValue(packagePath));
+        const Settled<std::optional<QString>> outcome =
+            settle(ViewerFileBridge::chooseSavePath(QStringLiteral("harbour_at_dawn.jpg"), mime));
+        QCOMPARE(outcome.failureText(), QString());
+        QCOMPARE(host.calls, (QList<MethodCall>{{QStringLiteral("chooseSavePath"), argument}}));
+    }
+
     void pendingPathsComeAsOneBatch_data() {
         QTest::addColumn<MethodResult>("answer");
         QTest::addColumn<QStringList>("expected");

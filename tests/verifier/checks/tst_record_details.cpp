@@ -41,6 +41,14 @@ QStringList signedKeysOf(const RecordDetails &details) {
     return keys;
 }
 
+QStringList coveredKeysOf(const RecordDetails &details) {
+    QStringList keys;
+    for (const RecordDetail &entry : details.entries)
+        if (entry.coveredBySignature)
+            keys << entry.key;
+    return keys;
+}
+
 // A record with a lower bound (its signature is not real: nothing here checks it).
 QJsonObject recordWithLowerBound() {
     QJsonObject manifest = sampleManifest();
@@ -61,17 +69,29 @@ const QStringList manifestKeys = {"fingerprint", "mediaType",      "size",      
 
 } // namespace
 
+namespace qvn {
+inline char *toString(const ProofCheckResult &line) {
+    return QTest::toString(
+        QStringLiteral("{%1 | %2 | %3}").arg(line.name(), line.statusName(), line.detail));
+}
+} // namespace qvn
+
+Q_DECLARE_METATYPE(qvn::RecordSignatureState)
+Q_DECLARE_METATYPE(qvn::ProofCheckResult)
+
 class TestRecordDetails : public QObject {
     Q_OBJECT
 private slots:
     void goldenPackages_data();
     void goldenPackages();
+    void signedOnlyWhenTheSignatureIsConfirmed_data();
+    void signedOnlyWhenTheSignatureIsConfirmed();
     void goldenRecordValues();
     void sealedTextsAfterUnlock();
     void emptySealedTextsHaveNoEntry();
     void lowerBoundAndGpsPosition();
     void packageTextsAreMadeSafeToShow();
-    void containerValuesDisagreeingWithTheManifestAreNotSigned();
+    void containerValuesDisagreeingWithTheManifestAreNotCovered();
     void addressesNotFortyDigitsAreShownAsRead();
     void chainNames_data();
     void chainNames();
@@ -82,27 +102,98 @@ private slots:
 void TestRecordDetails::goldenPackages_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<QStringList>("signedKeys");
-    QTest::newRow("v1 with record") << "v1-image-match.qvnproof" << recordKeys << manifestKeys;
-    QTest::newRow("v2 with record") << "v2-clip-match.qvnproof" << recordKeys << manifestKeys;
-    QTest::newRow("v2 empty media") << "v2-empty-media.qvnproof" << recordKeys << manifestKeys;
+    QTest::addColumn<QStringList>("coveredKeys");
+    QTest::addColumn<RecordSignatureState>("state");
+    QTest::addColumn<QString>("signature"); // the Signature line's detail
+    const QString confirmed =
+        QStringLiteral("Signature recovers to 0xdb66752900efe41310e886b2f0d2ebbc48d2a68c.");
+    QTest::newRow("v1 with record") << "v1-image-match.qvnproof" << recordKeys << manifestKeys
+                                    << RecordSignatureState::signedByOwner << confirmed;
+    QTest::newRow("v2 with record") << "v2-clip-match.qvnproof" << recordKeys << manifestKeys
+                                    << RecordSignatureState::signedByOwner << confirmed;
+    QTest::newRow("v2 empty media") << "v2-empty-media.qvnproof" << recordKeys << manifestKeys
+                                    << RecordSignatureState::signedByOwner << confirmed;
+    QTest::newRow("v2 signed by another key")
+        << "v2-other-signer.qvnproof" << recordKeys << manifestKeys
+        << RecordSignatureState::signatureFailed
+        << "Owner signature does not recover to the manifest owner address.";
     QTest::newRow("v1 without record")
         << "v1-no-record.qvnproof" << QStringList{"fingerprint", "mediaType", "size"}
-        << QStringList{};
+        << QStringList{} << RecordSignatureState::noRecord
+        << "This package has no owner signature.";
 }
 
+// The values the signature covers are signed by the owner only when the
+// Signature check confirms it, which needs no unlock.
 void TestRecordDetails::goldenPackages() {
     QFETCH(QString, file);
     QFETCH(QStringList, keys);
-    QFETCH(QStringList, signedKeys);
+    QFETCH(QStringList, coveredKeys);
+    QFETCH(RecordSignatureState, state);
+    QFETCH(QString, signature);
     const ProofPackagePreview preview = goldenPreview(file);
     const RecordDetails details = RecordDetails::of(preview);
     QCOMPARE(keysOf(details), keys);
-    QCOMPARE(signedKeysOf(details), signedKeys);
+    QCOMPARE(coveredKeysOf(details), coveredKeys);
+    QCOMPARE(details.signatureState, state);
+    QCOMPARE(details.signature.detail, signature);
+    QCOMPARE(signedKeysOf(details),
+             state == RecordSignatureState::signedByOwner ? coveredKeys : QStringList());
     QCOMPARE(details.hasRecord, preview.record.has_value());
     QCOMPARE(details.find(u"fingerprint")->value, preview.fingerprint);
     QCOMPARE(details.find(u"mediaType")->value, preview.mime);
     QCOMPARE(details.find(u"size")->raw.toInteger(), preview.length);
+}
+
+// The details follow the Signature line they are given, whatever it says.
+void TestRecordDetails::signedOnlyWhenTheSignatureIsConfirmed_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ProofCheckResult>("signature");
+    QTest::addColumn<RecordSignatureState>("state");
+    const auto line = [](CheckStatus status, const char *detail) {
+        return ProofCheckResult{CheckKind::signature, status, QString::fromLatin1(detail)};
+    };
+    QTest::newRow("confirmed") << "v1-image-match.qvnproof"
+                               << line(CheckStatus::confirmed, "Signature recovers to 0xdb66.")
+                               << RecordSignatureState::signedByOwner;
+    QTest::newRow("hash mismatch")
+        << "v1-image-match.qvnproof"
+        << line(CheckStatus::failed,
+                "Canonical manifest hash does not match the embedded manifest hash.")
+        << RecordSignatureState::signatureFailed;
+    QTest::newRow("could not be checked")
+        << "v1-image-match.qvnproof"
+        << line(CheckStatus::failed, "Owner signature could not be checked.")
+        << RecordSignatureState::signatureFailed;
+    QTest::newRow("record without signature")
+        << "v1-image-match.qvnproof"
+        << line(CheckStatus::absent, "This package has no owner signature.")
+        << RecordSignatureState::noSignature;
+    QTest::newRow("not checked") << "v1-image-match.qvnproof"
+                                 << ProofCheckLines::signatureAwaitingUnlock()
+                                 << RecordSignatureState::notChecked;
+    QTest::newRow("a line of another check")
+        << "v1-image-match.qvnproof"
+        << ProofCheckResult{CheckKind::file, CheckStatus::confirmed, QStringLiteral("File.")}
+        << RecordSignatureState::notChecked;
+    QTest::newRow("no record, whatever the line")
+        << "v1-no-record.qvnproof" << line(CheckStatus::confirmed, "Signature recovers to 0xdb66.")
+        << RecordSignatureState::noRecord;
+}
+
+void TestRecordDetails::signedOnlyWhenTheSignatureIsConfirmed() {
+    QFETCH(QString, file);
+    QFETCH(ProofCheckResult, signature);
+    QFETCH(RecordSignatureState, state);
+    const ProofPackagePreview preview = goldenPreview(file);
+    const VerifiedProofMedia media = unlocked(preview, goldenPassword);
+    const RecordDetails details = RecordDetails::of(preview, signature, &media);
+    QCOMPARE(details.signatureState, state);
+    QCOMPARE(details.signature, signature);
+    const QStringList covered = preview.record ? manifestKeys : QStringList();
+    QCOMPARE(coveredKeysOf(details), covered);
+    QCOMPARE(signedKeysOf(details),
+             state == RecordSignatureState::signedByOwner ? covered : QStringList());
 }
 
 void TestRecordDetails::goldenRecordValues() {
@@ -132,6 +223,7 @@ void TestRecordDetails::sealedTextsAfterUnlock() {
     const VerifiedProofMedia media = unlocked(preview, goldenPassword);
     const RecordDetails details = RecordDetails::of(preview, &media);
     QCOMPARE(keysOf(details), (recordKeys + QStringList{"title", "description", "saveName"}));
+    QCOMPARE(coveredKeysOf(details), manifestKeys);
     QCOMPARE(signedKeysOf(details), manifestKeys);
     QCOMPARE(details.find(u"title")->value, QStringLiteral("Clip"));
     QCOMPARE(details.find(u"description")->raw.toString(), QStringLiteral("sealed"));
@@ -164,7 +256,10 @@ void TestRecordDetails::lowerBoundAndGpsPosition() {
                      "chain", "contract", "title", "description", "saveName", "gpsPosition"}));
     const QStringList lowerBound = {"lowerBoundBlock", "lowerBoundBlockHash", "lowerBoundChain"};
     for (const QString &key : lowerBound)
-        QVERIFY2(details.find(key)->signedByOwner, qPrintable(key));
+        QVERIFY2(details.find(key)->coveredBySignature, qPrintable(key));
+    // The sample record's signature is no real one.
+    QCOMPARE(details.signatureState, RecordSignatureState::signatureFailed);
+    QCOMPARE(signedKeysOf(details), QStringList());
     QCOMPARE(details.find(u"lowerBoundBlock")->raw.toInteger(), 60000000);
     QCOMPARE(details.find(u"lowerBoundBlockHash")->value, QStringLiteral("0xABCDEF"));
     QCOMPARE(details.find(u"chain")->value, QStringLiteral("Polygon Amoy (80002)"));
@@ -172,7 +267,7 @@ void TestRecordDetails::lowerBoundAndGpsPosition() {
     QCOMPARE(gps->value, QStringLiteral("52.520008, -13.404954"));
     QCOMPARE(gps->raw.toObject().value(QStringLiteral("longitude")).toString(),
              QStringLiteral("-13.404954"));
-    QVERIFY(!gps->signedByOwner);
+    QVERIFY(!gps->coveredBySignature);
 }
 
 void TestRecordDetails::packageTextsAreMadeSafeToShow() {
@@ -191,15 +286,15 @@ void TestRecordDetails::packageTextsAreMadeSafeToShow() {
     QCOMPARE(details.find(u"description")->raw.toString(), options.description);
 }
 
-void TestRecordDetails::containerValuesDisagreeingWithTheManifestAreNotSigned() {
+void TestRecordDetails::containerValuesDisagreeingWithTheManifestAreNotCovered() {
     const QJsonObject record =
         sampleProofRecord(SampleManifest().withMime(QStringLiteral("image/png")).json());
     const ProofPackagePreview preview = ProofPackageRestorer::inspect(
         containerBytes(1, SampleMeta().withLength(99).withProof(record).json()));
     const RecordDetails details = RecordDetails::of(preview);
-    QVERIFY(details.find(u"fingerprint")->signedByOwner);
-    QVERIFY(!details.find(u"mediaType")->signedByOwner);
-    QVERIFY(!details.find(u"size")->signedByOwner);
+    QVERIFY(details.find(u"fingerprint")->coveredBySignature);
+    QVERIFY(!details.find(u"mediaType")->coveredBySignature);
+    QVERIFY(!details.find(u"size")->coveredBySignature);
     QCOMPARE(details.find(u"mediaType")->value, QStringLiteral("image/jpeg"));
 }
 

@@ -1,6 +1,7 @@
 #include "verifier/report/verification_report.h"
 
 #include "support/package_writer.h"
+#include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 
 #include <QJsonArray>
@@ -51,6 +52,8 @@ class TestVerificationReport : public QObject {
 private slots:
     void keysInTheirOrder();
     void recordHoldsRawValues();
+    void recordSaysWhatTheSignatureCheckFound_data();
+    void recordSaysWhatTheSignatureCheckFound();
     void checkedAtInUtc();
     void nothingOpened();
 };
@@ -89,6 +92,62 @@ void TestVerificationReport::recordHoldsRawValues() {
     QCOMPARE(values.value(QStringLiteral("size")), QJsonValue(9));
     QCOMPARE(values.value(QStringLiteral("saveName")).toString(), QStringLiteral("harbour.jpg"));
     QCOMPARE(record.value(QStringLiteral("signed")).toArray(), QJsonArray()); // no proof record
+    QCOMPARE(record.value(QStringLiteral("covered")).toArray(), QJsonArray());
+    QCOMPARE(record.value(QStringLiteral("signatureState")).toString(), QStringLiteral("noRecord"));
+}
+
+// "signed" only for values that a confirmed owner signature covers; the
+// record's Signature check says why the others are not.
+void TestVerificationReport::recordSaysWhatTheSignatureCheckFound_data() {
+    QTest::addColumn<QString>("record"); // "signed", "not really signed" or "none"
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("signed by the owner")
+        << "signed"
+        << "signedByOwner"
+        << "confirmed"
+        << QStringLiteral("Signature recovers to %1.").arg(testOwnerAddress().toLower());
+    QTest::newRow("signature that fails")
+        << "not really signed"
+        << "signatureFailed"
+        << "failed"
+        << "Canonical manifest hash does not match the embedded manifest hash.";
+    QTest::newRow("no record") << "none"
+                               << "noRecord"
+                               << "absent"
+                               << "This package has no owner signature.";
+}
+
+void TestVerificationReport::recordSaysWhatTheSignatureCheckFound() {
+    QFETCH(QString, record);
+    QFETCH(QString, state);
+    QFETCH(QString, status);
+    QFETCH(QString, detail);
+    V1SealOptions options;
+    if (record == QLatin1String("signed"))
+        options.proof = signedProofRecord(sha256Hex("a picture"), 9, options.mime);
+    else if (record == QLatin1String("not really signed"))
+        options.proof = sampleProofRecord(
+            SampleManifest().withSha256(sha256Hex("a picture")).withLength(9).json());
+    const QJsonObject json =
+        QJsonDocument::fromJson(verificationJson(reportFor(sealV1("a picture", options))))
+            .object()
+            .value(QStringLiteral("record"))
+            .toObject();
+    QCOMPARE(json.value(QStringLiteral("signatureState")).toString(), state);
+    QCOMPARE(json.value(QStringLiteral("signature")).toObject(),
+             (QJsonObject{{QStringLiteral("name"), QStringLiteral("Signature")},
+                          {QStringLiteral("status"), status},
+                          {QStringLiteral("detail"), detail}}));
+    const QJsonArray covered =
+        record == QLatin1String("none")
+            ? QJsonArray()
+            : QJsonArray{"fingerprint", "mediaType",      "size",        "capturedAt",
+                         "owner",       "deviceKeyClass", "manifestHash"};
+    QCOMPARE(json.value(QStringLiteral("covered")).toArray(), covered);
+    QCOMPARE(json.value(QStringLiteral("signed")).toArray(),
+             state == QLatin1String("signedByOwner") ? covered : QJsonArray());
 }
 
 void TestVerificationReport::checkedAtInUtc() {

@@ -1,5 +1,7 @@
 #include "verifier/session/save_name.h"
 
+#include "verifier/domain/export/media_naming.h"
+
 #include <QTest>
 
 using namespace qvn;
@@ -14,6 +16,10 @@ private slots:
     void offeredName_data();
     void offeredName();
     void longNamesKeepTheirExtension();
+    void mediaNameTakesTheTypesExtension_data();
+    void mediaNameTakesTheTypesExtension();
+    void namingRuleNamesGetTheTypesExtension_data();
+    void namingRuleNamesGetTheTypesExtension();
 };
 
 void TestSaveName::offeredName_data() {
@@ -28,6 +34,13 @@ void TestSaveName::offeredName_data() {
     QTest::newRow("backslashes") << "..\\..\\clip.mp4"
                                  << "clip.mp4";
     QTest::newRow("only dots") << ".." << fallback;
+    QTest::newRow("hidden file") << ".bash_aliases"
+                                 << "bash_aliases";
+    QTest::newRow("dots and spaces before") << " . ..profile"
+                                            << "profile";
+    QTest::newRow("hidden file in a folder") << "clips/.hidden.mp4"
+                                             << "hidden.mp4";
+    QTest::newRow("three dots") << "..." << fallback;
     QTest::newRow("ends in a slash") << "clips/" << fallback;
     QTest::newRow("empty") << "" << fallback;
     QTest::newRow("spaces around") << "  clip.mp4 "
@@ -52,6 +65,106 @@ void TestSaveName::longNamesKeepTheirExtension() {
     QVERIFY(wide.toUtf8().size() <= 255);
     QVERIFY(wide.endsWith(u".jpg"_qs));
     QCOMPARE(wide.size(), 83 + 4); // 249 + 4 bytes
+}
+
+void TestSaveName::mediaNameTakesTheTypesExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("hidden shell script") << ".bash_aliases"
+                                         << "application/x-shellscript"
+                                         << "bash_aliases.sh";
+    QTest::newRow("hidden text") << ".bashrc"
+                                 << "text/plain"
+                                 << "bashrc.txt";
+    QTest::newRow("hidden, type unknown") << ".bash_aliases"
+                                          << "application/x-no-such-type"
+                                          << "bash_aliases";
+    QTest::newRow("fitting extension kept") << "harbour.jpeg"
+                                            << "image/jpeg"
+                                            << "harbour.jpeg";
+    QTest::newRow("fitting in any letter case") << "IMG_0001.JPG"
+                                                << "image/jpeg"
+                                                << "IMG_0001.JPG";
+    QTest::newRow("two-part extension kept") << "backup.tar.gz"
+                                             << "application/x-compressed-tar"
+                                             << "backup.tar.gz";
+    QTest::newRow("two-part extension replaced whole") << "notes.tar.gz"
+                                                       << "text/plain"
+                                                       << "notes.txt";
+    QTest::newRow("other extension replaced") << "invoice.desktop"
+                                              << "application/pdf"
+                                              << "invoice.pdf";
+    QTest::newRow("no extension") << "holiday"
+                                  << "image/jpeg"
+                                  << "holiday.jpg";
+    QTest::newRow("a dot that starts no extension") << "Mr. Smith at the harbour"
+                                                    << "image/png"
+                                                    << "Mr. Smith at the harbour.png";
+    QTest::newRow("type alias") << "clip.bin"
+                                << "video/avi"
+                                << "clip.avi";
+    QTest::newRow("type without an extension") << "clip.mov"
+                                               << "application/octet-stream"
+                                               << "clip.mov";
+    QTest::newRow("type unknown") << "clip.mov"
+                                  << "video/x-no-such-type"
+                                  << "clip.mov";
+    QTest::newRow("folders dropped") << "../../.ssh/authorized_keys"
+                                     << "text/plain"
+                                     << "authorized_keys.txt";
+    QTest::newRow("nothing left") << ".."
+                                  << "image/png"
+                                  << "quorvanecam_media.png";
+}
+
+void TestSaveName::mediaNameTakesTheTypesExtension() {
+    QFETCH(QString, name);
+    QFETCH(QString, mime);
+    QFETCH(QString, offered);
+    QCOMPARE(safeSaveName(name, mime, fallback), offered);
+}
+
+// The naming rule gives some well-known types the wrong extension (".bin"
+// for PDF, ".mpg" for MP3); the name offered for saving has the right one.
+void TestSaveName::namingRuleNamesGetTheTypesExtension_data() {
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ruleName");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("PDF") << "application/pdf"
+                         << "Contract"
+                         << "contract.bin"
+                         << "contract.pdf";
+    QTest::newRow("MP3") << "audio/mpeg"
+                         << "Song"
+                         << "song.mpg"
+                         << "song.mp3";
+    QTest::newRow("HEIC") << "image/heic"
+                          << "Photo"
+                          << "photo.bin"
+                          << "photo.heic";
+    QTest::newRow("MP4 audio") << "audio/mp4"
+                               << "Memo"
+                               << "memo.mp4"
+                               << "memo.m4a";
+    QTest::newRow("JPEG") << "image/jpeg"
+                          << "Harbour at dawn"
+                          << "harbour_at_dawn.jpg"
+                          << "harbour_at_dawn.jpg";
+    QTest::newRow("QuickTime") << "video/quicktime"
+                               << "Clip"
+                               << "clip.mov"
+                               << "clip.mov";
+}
+
+void TestSaveName::namingRuleNamesGetTheTypesExtension() {
+    QFETCH(QString, mime);
+    QFETCH(QString, title);
+    QFETCH(QString, ruleName);
+    QFETCH(QString, offered);
+    QCOMPARE(downloadNameFor(mime, title), ruleName); // what verify --json reports, unchanged
+    QCOMPARE(safeSaveName(ruleName, mime, fallback), offered);
 }
 
 QTEST_GUILESS_MAIN(TestSaveName)

@@ -11,6 +11,8 @@
 using namespace qvn;
 using namespace qvn::test;
 
+Q_DECLARE_METATYPE(qvn::LooseCopyMatch)
+
 namespace {
 
 // A file of `size` zero bytes that takes no room on disk.
@@ -124,6 +126,80 @@ private slots:
             before = seen[i].first;
         }
         QCOMPARE(before, size);
+    }
+
+    // What a comparison establishes: the record's Signature check says
+    // whether the owner vouches for the fingerprint, and only an unlock of the
+    // package shows that the file is the media it seals.
+    void sealedAndSignedOnlyWhenShown_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("unlockWith"); // empty: no unlock
+        QTest::addColumn<LooseCopyMatch>("match");
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("signed, locked")
+            << int(Kind::signedMatch) << QString() << LooseCopyMatch::signedFingerprint << false;
+        QTest::newRow("signed, unlocked")
+            << int(Kind::signedMatch) << password << LooseCopyMatch::signedFingerprint << true;
+        QTest::newRow("signed, wrong password") << int(Kind::signedMatch) << QStringLiteral("wrong")
+                                                << LooseCopyMatch::signedFingerprint << false;
+        QTest::newRow("no record, locked")
+            << int(Kind::noRecord) << QString() << LooseCopyMatch::unsignedFingerprint << false;
+        QTest::newRow("no record, unlocked")
+            << int(Kind::noRecord) << password << LooseCopyMatch::unsignedFingerprint << true;
+    }
+    void sealedAndSignedOnlyWhenShown() {
+        QFETCH(int, kind);
+        QFETCH(QString, unlockWith);
+        QFETCH(LooseCopyMatch, match);
+        QFETCH(bool, sealed);
+        auto session = newSession();
+        await(session->openPackage(packageOf(Kind(kind), QStringLiteral("a.qvnproof"))));
+        if (!unlockWith.isEmpty())
+            await(session->unlock(unlockWith));
+        const QString copy = writePackage(QStringLiteral("copy.jpg"), harbourMedia());
+
+        const std::optional<ComparisonOutcome> outcome = await(session->compareFile(copy));
+        QVERIFY(outcome && outcome->result);
+        const CheckedLooseCopy &result = *outcome->result;
+        QCOMPARE(result.match, match);
+        QCOMPARE(result.sealedMediaShown, sealed);
+        QCOMPARE(result.signature, *session->recordSignature());
+        const bool signedByOwner = match == LooseCopyMatch::signedFingerprint;
+        QCOMPARE(result.owner, signedByOwner ? testOwnerAddress().toLower() : QString());
+        QCOMPARE(result.matchedSha256(), std::optional(sha256Hex(harbourMedia())));
+    }
+
+    // A header is plain text: a package written around any file names its
+    // fingerprint, and its record's signature decides.
+    void forgedPackageIsNotSigned_data() {
+        QTest::addColumn<QString>("signature"); // the record's owner_signature
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("garbage") << QStringLiteral("0x") + QString(130, QLatin1Char('1'))
+                                 << "Owner signature could not be checked.";
+        QTest::newRow("empty") << QString() << "This package has no owner signature.";
+    }
+    void forgedPackageIsNotSigned() {
+        QFETCH(QString, signature);
+        QFETCH(QString, detail);
+        const QByteArray media = harbourMedia();
+        QJsonObject record =
+            signedProofRecord(sha256Hex(media), media.size(), QStringLiteral("image/jpeg"));
+        record.insert(QStringLiteral("owner_signature"), signature);
+        const QString package = writePackage(
+            QStringLiteral("forged.qvnproof"),
+            containerBytes(1, SampleMeta().withSha256(sha256Hex(media)).withProof(record).json(),
+                           QByteArray(512, 'x')));
+        auto session = newSession();
+        await(session->openPackage(package));
+        const QString copy = writePackage(QStringLiteral("copy.jpg"), media);
+        const std::optional<ComparisonOutcome> outcome = await(session->compareFile(copy));
+        QVERIFY(outcome && outcome->result);
+        QCOMPARE(outcome->result->verdict, LooseCopyVerdict::sameBytes); // the fingerprints
+        QCOMPARE(outcome->result->match, LooseCopyMatch::unsignedFingerprint);
+        QCOMPARE(outcome->result->matched(), MatchedFingerprint::headerAndRecord);
+        QCOMPARE(outcome->result->signature.detail, detail);
+        QCOMPARE(outcome->result->owner, QString());
+        QVERIFY(!outcome->result->sealedMediaShown);
     }
 };
 

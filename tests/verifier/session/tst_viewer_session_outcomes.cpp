@@ -34,6 +34,8 @@ ProofCheckResult signatureAbsent() {
 
 } // namespace
 
+Q_DECLARE_METATYPE(qvn::RecordSignatureState)
+
 class TestViewerSessionOutcomes : public ViewerSessionTestCase {
     Q_OBJECT
 
@@ -116,18 +118,77 @@ private slots:
         } else if (outcome == QLatin1String("format")) {
             QVERIFY(!open.failed());
             QVERIFY(!session->preview());
+            QVERIFY(!session->recordSignature());
             QCOMPARE(session->checks(), QList<ProofCheckResult>());
             QCOMPARE(session->error(), std::optional(error));
             QCOMPARE(session->verdict(), ProofVerdict::notFound);
         } else {
             QVERIFY(open.failureAs<FileSystemError>());
             QVERIFY(!session->preview());
+            QVERIFY(!session->recordSignature());
             QCOMPARE(session->checks(), QList<ProofCheckResult>());
             QVERIFY2(session->error().value_or(QString()).startsWith(error.arg(path)),
                      qPrintable(session->error().value_or(QString())));
             QCOMPARE(session->errorKind(), std::optional(PackageError::Kind::fileSystem));
             QCOMPARE(session->verdict(), ProofVerdict::notFound);
         }
+    }
+
+    // The Signature check needs no password: it runs as the package opens, and
+    // the record details follow it, while the check lines still wait for the
+    // unlock.
+    void recordSignatureIsCheckedAsThePackageOpens_data() {
+        QTest::addColumn<QString>("package"); // a Kind's name, or a golden package
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<RecordSignatureState>("state");
+        QTest::newRow("signed by the owner")
+            << "signedMatch"
+            << "confirmed"
+            << QStringLiteral("Signature recovers to %1.").arg(testOwnerAddress().toLower())
+            << RecordSignatureState::signedByOwner;
+        QTest::newRow("signed by another key")
+            << "v2-other-signer.qvnproof"
+            << "failed"
+            << "Owner signature does not recover to the manifest owner address."
+            << RecordSignatureState::signatureFailed;
+        QTest::newRow("no record")
+            << "noRecord"
+            << "absent"
+            << "This package has no owner signature." << RecordSignatureState::noRecord;
+    }
+    void recordSignatureIsCheckedAsThePackageOpens() {
+        QFETCH(QString, package);
+        QFETCH(QString, status);
+        QFETCH(QString, detail);
+        QFETCH(RecordSignatureState, state);
+        auto session = newSession();
+        QVERIFY(!session->recordSignature());
+        QVERIFY(!session->recordDetails());
+        const QString path =
+            package.endsWith(QLatin1String(".qvnproof"))
+                ? QDir(goldenDir()).filePath(package)
+                : packageOf(package == QLatin1String("noRecord") ? Kind::noRecord
+                                                                 : Kind::signedMatch,
+                            QStringLiteral("a.qvnproof"));
+        await(session->openPackage(path));
+
+        QVERIFY(session->recordSignature());
+        QCOMPARE(session->recordSignature()->kind, CheckKind::signature);
+        QCOMPARE(session->recordSignature()->statusName(), status);
+        QCOMPARE(session->recordSignature()->detail, detail);
+        QCOMPARE(session->checks(), ProofCheckLines::initialLines());
+        const std::optional<RecordDetails> details = session->recordDetails();
+        QVERIFY(details);
+        QCOMPARE(details->signatureState, state);
+        QCOMPARE(details->signature, *session->recordSignature());
+        for (const RecordDetail &entry : details->entries)
+            QCOMPARE(entry.signedByOwner,
+                     entry.coveredBySignature && state == RecordSignatureState::signedByOwner);
+
+        session->clearForDone();
+        QVERIFY(!session->recordSignature());
+        QVERIFY(!session->recordDetails());
     }
 
     void unlockOutcomes_data() {

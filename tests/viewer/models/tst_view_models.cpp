@@ -16,7 +16,6 @@
 using namespace qvn;
 using namespace qvn::test;
 
-
 class TestViewModels : public QObject {
     Q_OBJECT
 private slots:
@@ -64,7 +63,8 @@ void TestViewModels::checkLinesHaveTypedRolesAndLeaveOutThePublicRecord() {
     QCOMPARE(lines.rowCount(), 2);
     const QHash<int, QByteArray> roles = lines.roleNames();
     QCOMPARE(roles.value(CheckLinesModel::NameRole), QByteArray("name"));
-    QCOMPARE(lines.data(lines.index(0), CheckLinesModel::NameRole).toString(), QStringLiteral("File"));
+    QCOMPARE(lines.data(lines.index(0), CheckLinesModel::NameRole).toString(),
+             QStringLiteral("File"));
     QCOMPARE(lines.data(lines.index(0), CheckLinesModel::StatusRole).toString(),
              QStringLiteral("confirmed"));
     QCOMPARE(lines.data(lines.index(0), CheckLinesModel::ColorRole).value<QColor>().rgba(),

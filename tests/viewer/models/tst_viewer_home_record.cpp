@@ -23,6 +23,7 @@ class TestViewerHomeRecord : public QObject {
 private slots:
     void detailsPanelListsEveryEntry_data();
     void detailsPanelListsEveryEntry();
+    void theMarksFollowTheSignatureCheck();
     void copyPutsTheValueOnTheClipboard();
     void escClosesThePanelAndTheFocusGoesBack();
     void theChangedScreenShowsBothFingerprints();
@@ -152,6 +153,37 @@ void TestViewerHomeRecord::detailsPanelListsEveryEntry() {
                           .toString(u"yyyy-MM-dd HH:mm:ss"_qs)));
 }
 
+// Before any unlock, and for a record signed by a key that is not the named
+// owner's: covered values are said to be covered, never signed by the owner.
+void TestViewerHomeRecord::theMarksFollowTheSignatureCheck() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QByteArray media = pictureBytes(64, 48);
+    V1SealOptions options;
+    options.mime = QStringLiteral("image/png");
+    SignedRecordFields fields;
+    fields.mediaSha256 = sha256Hex(media);
+    fields.mediaLength = media.size();
+    fields.mime = options.mime;
+    fields.privateKey = privateKeyOf(7);
+    fields.ownerAddress = testOwnerAddress(); // names an owner who did not sign
+    options.proof = signedProofRecord(fields);
+    const Package p{h.writeFile(QStringLiteral("other.qvnproof"), sealV1(media, options).bytes),
+                    media};
+    QVERIFY(openPanel(h, p, false));
+    QCOMPARE(h.text("signedSectionTitle"),
+             QStringLiteral("Covered by the record's signature, which does not hold"));
+    QCOMPARE(h.item("signedSectionTitle")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
+    QVERIFY(!h.text("signatureNote").isEmpty());
+    for (const QString &key : {u"fingerprint"_qs, u"owner"_qs})
+        QCOMPARE(detailText(h, key, "detailMark"), QStringLiteral("Signature failed"));
+    QCOMPARE(detailPart(h, u"owner"_qs, "detailMark")->property("color").value<QColor>().rgba(),
+             0xFFFFB300u);
+    QVERIFY(!h.items(QStringLiteral("detailMark")).isEmpty());
+    for (QQuickItem *mark : h.items(QStringLiteral("detailMark")))
+        QVERIFY(mark->property("text").toString() != QLatin1String("Signed by the owner"));
+}
+
 void TestViewerHomeRecord::copyPutsTheValueOnTheClipboard() {
     ViewerHarness h;
     QVERIFY(h.start());
@@ -251,27 +283,41 @@ void TestViewerHomeRecord::aRefusedReportDestinationIsSaid() {
     QCOMPARE(h.item("reportMessage")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
 }
 
+// What a comparison establishes before any unlock: whether a confirmed owner
+// signature covers the fingerprint the file has; never "sealed".
 void TestViewerHomeRecord::comparesAChosenFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("the sealed media") << "same"
-                                      << "This file is the sealed media, byte for byte.";
+    const QString owner = *eip55Address(testOwnerAddress());
+    QTest::newRow("the signed media")
+        << "same"
+        << QStringLiteral("This file is the media whose fingerprint the owner %1 signed "
+                          "(signature confirmed).")
+               .arg(owner);
     QTest::newRow("one byte changed")
         << "changed"
-        << "This file is not the sealed media: its fingerprint differs.";
+        << "This file is not the media this package names: its fingerprint differs.";
     QTest::newRow("empty file") << "empty"
-                                << "This file is not the sealed media: its fingerprint differs.";
-    QTest::newRow("record names other media, file is the package's")
+                                << "This file is not the media this package names: its "
+                                   "fingerprint differs.";
+    QTest::newRow("no record: the fingerprint anyone can write")
+        << "unsigned"
+        << "This file has the fingerprint written in this package, but no owner signature covers "
+           "it: the package has no proof record.";
+    QTest::newRow("record names other media, file is the header's")
         << "other"
-        << "This file is the media the package holds, byte for byte, but the package's record "
-           "names other media.";
+        << "The package and its record name different media. This file has the fingerprint "
+           "written in the package header, which no signature covers.";
     QTest::newRow("record names other media, file is the record's")
         << "other-recorded"
-        << "This file is the media the package's record names, but not the media the package "
-           "holds.";
+        << QStringLiteral("The package and its record name different media. This file is the "
+                          "media whose fingerprint the owner %1 signed, not the media the package "
+                          "header names.")
+               .arg(owner);
     QTest::newRow("record names other media, file is neither")
         << "other-changed"
-        << "This file is neither the media the package holds nor the media its record names.";
+        << "This file is neither the media the package header names nor the media its record "
+           "names.";
 }
 
 void TestViewerHomeRecord::comparesAChosenFile() {
@@ -279,8 +325,8 @@ void TestViewerHomeRecord::comparesAChosenFile() {
     QFETCH(QString, answer);
     ViewerHarness h;
     QVERIFY(h.start());
-    const Package p =
-        pngPackage(h, QStringLiteral("a.qvnproof"), true, kind.startsWith(u"other"_qs));
+    const Package p = pngPackage(h, QStringLiteral("a.qvnproof"), kind != u"unsigned"_qs,
+                                 kind.startsWith(u"other"_qs));
     QVERIFY(h.choose(p.path));
     QByteArray bytes = kind == u"empty"_qs ? QByteArray() : p.media;
     if (kind == u"other-recorded"_qs)
@@ -332,7 +378,9 @@ void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
     QVERIFY(h.unlockWith(password));
     QVERIFY(dropOnto(h, h.writeFile(QStringLiteral("copy.png"), p.media)));
     QTRY_COMPARE(h.text("comparisonText"),
-                 QStringLiteral("This file is the sealed media, byte for byte."));
+                 QStringLiteral("This file is the sealed media, byte for byte, and the owner %1 "
+                                "signed its fingerprint (signature confirmed).")
+                     .arg(*eip55Address(testOwnerAddress())));
     QCOMPARE(h.controller()->notice(), QString());
     QCOMPARE(h.controller()->packageName(), QStringLiteral("a.qvnproof"));
     // A package dropped meanwhile still opens.
@@ -364,7 +412,9 @@ void TestViewerHomeRecord::aNarrowWindowMovesActionsIntoAMenu() {
     QTRY_VERIFY(h.item(QStringLiteral("menuCompareFile")));
     QVERIFY(h.click(QStringLiteral("menuCompareFile")));
     QTRY_COMPARE(h.text("comparisonText"),
-                 QStringLiteral("This file is the sealed media, byte for byte."));
+                 QStringLiteral("This file is the sealed media, byte for byte, and the owner %1 "
+                                "signed its fingerprint (signature confirmed).")
+                     .arg(*eip55Address(testOwnerAddress())));
     QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
     QQuickItem *answer = h.item(QStringLiteral("comparisonText"));
     QTRY_VERIFY(sceneRect(answer).bottom() <= sceneRect(scroll).bottom() &&

@@ -24,10 +24,11 @@ namespace {
 const QString goldenFingerprint =
     QStringLiteral("31462d54db0773b0040e82cd73846802363f2b06e3b5f76668b65ff77f606fcb");
 
-// The report the viewer makes after unlocking the golden image package, with
-// the check lines the session computes.
-VerificationReport goldenReport(const QString &title = {}) {
-    const QString package = goldenDir() + QStringLiteral("/v1-image-match.qvnproof");
+// The report the viewer makes after unlocking a golden package (the image
+// one unless said otherwise), with the check lines the session computes.
+VerificationReport goldenReport(const QString &title = {},
+                                const QString &file = QStringLiteral("v1-image-match.qvnproof")) {
+    const QString package = goldenDir() + QLatin1Char('/') + file;
     const ProofPackageRestorer restorer = defaultRestorer();
     const ProofPackagePreview preview = restorer.inspectFile(package);
     VerifiedProofMedia media = restorer.unlockVerified(
@@ -36,12 +37,14 @@ VerificationReport goldenReport(const QString &title = {}) {
         media.title = title;
     VerificationReport report;
     report.package = package;
-    report.verdict = ProofVerdict::match;
-    report.checks = {ProofChecks::file(media.mediaSha256, preview.fingerprint,
-                                       preview.record->manifest.media_sha256),
+    std::optional<QString> signedFingerprint;
+    if (preview.record)
+        signedFingerprint = preview.record->manifest.media_sha256;
+    report.checks = {ProofChecks::file(media.mediaSha256, preview.fingerprint, signedFingerprint),
                      ProofChecks::signature(preview.record), ProofCheckLines::publicRecord()};
+    report.verdict = proofVerdictFor(true, true, report.checks, false);
     report.media = media;
-    report.record = RecordDetails::of(preview, &media);
+    report.record = RecordDetails::of(preview, report.checks.at(1), &media);
     report.packageName = QFileInfo(package).fileName();
     report.packageSize = QFileInfo(package).size();
     report.checkedAt = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
@@ -76,6 +79,8 @@ class TestVerificationReportPdf : public QObject {
     Q_OBJECT
 private slots:
     void readsBackWhatTheScreenShows();
+    void recordMarksFollowTheSignatureCheck_data();
+    void recordMarksFollowTheSignatureCheck();
     void packageTextsAreMadeSafeToShow();
     void replacesAnExistingFile();
     void refusedDestinations_data();
@@ -98,11 +103,47 @@ void TestVerificationReportPdf::readsBackWhatTheScreenShows() {
              qPrintable(text));
     QVERIFY2(text.contains(goldenFingerprint), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("v1-image-match.qvnproof")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Signed")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Checked on 2025-01-02 03:04:05 UTC with QuorvaneFile "
                                           "Viewer 0.1.0.")),
              qPrintable(text));
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("report.pdf")});
+}
+
+// A value is marked as signed by the owner only when the Signature check
+// confirmed the record's signature; otherwise the report says why not.
+void TestVerificationReportPdf::recordMarksFollowTheSignatureCheck_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("signed by the owner")
+        << "v1-image-match.qvnproof"
+        << "Signed by the owner"
+        << "Signed by the owner: the record's signature covers this value and the Signature "
+           "check confirmed it (Signature recovers to "
+           "0xdb66752900efe41310e886b2f0d2ebbc48d2a68c.)";
+    QTest::newRow("signed by another key")
+        << "v2-other-signer.qvnproof"
+        << "Signature failed"
+        << "Signature failed: the record's signature covers this value, but the Signature check "
+           "failed (Owner signature does not recover to the manifest owner address.) The "
+           "owner's signature vouches for no value.";
+    QTest::newRow("no record") << "v1-no-record.qvnproof" << QString()
+                               << "This package has no proof record: no value is signed.";
+}
+
+void TestVerificationReportPdf::recordMarksFollowTheSignatureCheck() {
+    QFETCH(QString, file);
+    QFETCH(QString, mark);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("report.pdf"));
+    writeVerificationReportPdf(goldenReport({}, file), destination);
+    const QString text = pdfText(destination);
+    QVERIFY2(text.contains(note), qPrintable(text));
+    if (!mark.isEmpty())
+        QVERIFY2(text.contains(mark), qPrintable(text));
+    if (!file.contains(QLatin1String("image-match")))
+        QVERIFY2(!text.contains(QLatin1String("Signed")), qPrintable(text));
 }
 
 void TestVerificationReportPdf::packageTextsAreMadeSafeToShow() {

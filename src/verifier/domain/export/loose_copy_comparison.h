@@ -9,16 +9,19 @@
 
 namespace qvn {
 
-// What comparing a loose file with a package's sealed media found.
+// What comparing a loose file's fingerprint with those a package names found.
+// Fingerprints only: a header is plain text that anyone can write, and
+// whether the owner's signature covers a fingerprint is the record's
+// Signature check's to say (CheckedLooseCopy joins the two).
 enum class LooseCopyVerdict {
     sameBytes,      // the file's fingerprint is the package's (and the record's, if any)
-    differentBytes, // the file is not the sealed media
+    differentBytes, // the file's fingerprint is neither
     recordDisagrees // the package's fingerprint and its record's differ: no file can be
                     // the media of both, whatever the file's fingerprint
 };
 
-// A loose file compared with the media sealed in a package, by fingerprint:
-// nothing is decrypted and no password is needed.
+// A loose file compared with the fingerprints a package names: its header's
+// and its record's. Nothing is decrypted and no password is needed.
 struct LooseCopyComparison {
     QString filePath;
     QString fileSha256; // 64 lower-case hexadecimal digits
