@@ -52,7 +52,9 @@ def wait_for(condition, timeout, what):
 
 
 def state_names(accessible):
+    """The object's states as the program gives them now."""
     try:
+        accessible.clear_cache()
         return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
     except GLib.Error:
         return {"defunct"}
@@ -230,8 +232,11 @@ class Viewer:
 
 
 def xdotool(*arguments):
-    subprocess.run(["xdotool"] + list(arguments), check=True, timeout=30,
-                   stdout=subprocess.DEVNULL)
+    try:
+        subprocess.run(["xdotool"] + list(arguments), check=True, timeout=30,
+                       stdout=subprocess.DEVNULL)
+    except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
+        raise Failure("xdotool %s: %s" % (" ".join(arguments), error)) from error
 
 
 def private_environment(home):

@@ -1,6 +1,8 @@
 """Drives the viewer as a keyboard and screen-reader user would, and hands
 what it finds at each step to the rules of expectations.py."""
 
+import time
+
 import expectations as x
 from atspi_session import Failure, state_names, walk, wait_for, xdotool
 
@@ -93,14 +95,24 @@ class Session:
                   if x.PASSWORD in e.text or x.PASSWORD in e.name]
         self.run.check("unlock", "password not readable", leaks)
 
-    def _shown_by_event(self, mark, role, name, what):
-        """Waits for the event that shows an object (a new screen's or
-        dialog's), and returns the object."""
-        def shown():
-            return next((e.source for e in self.events.since(mark)
-                         if e.kind == "object:state-changed:showing" and e.detail1 == 1
-                         and e.role == role and (name is None or e.name == name)), None)
-        return wait_for(shown, self.timeout, what)
+    def _shown(self, mark, role, name, what, showing=True):
+        """Waits until an object of `role` (named `name`, unless None) shows,
+        or with showing=False stops showing: by the event that says so, or
+        failing that by a look at the tree once a second."""
+        def by_event():
+            return any(e.kind == "object:state-changed:showing" and e.detail1 == int(showing)
+                       and e.role == role and (name is None or e.name == name)
+                       for e in self.events.since(mark))
+        looked = [time.monotonic()]
+
+        def by_tree():
+            if time.monotonic() - looked[0] < 1:
+                return False
+            looked[0] = time.monotonic()
+            found = any(n.role == role and (name is None or n.name == name) and n.showing
+                        for n in self.tree())
+            return found == showing
+        wait_for(lambda: by_event() or by_tree(), self.timeout, what)
 
     def unlock(self, package, check_screen):
         verdict, expected = x.VERDICTS[package]
@@ -118,7 +130,7 @@ class Session:
         mark = self.events.mark()
         xdotool("key", "Return")
         heading = next(name for role, name in expected if role == "heading")
-        self._shown_by_event(mark, "heading", heading, "the verdict of " + package)
+        self._shown(mark, "heading", heading, "the verdict of " + package)
         self._after_unlock(phase, verdict, mark)
         nodes = self.tree()
         self.run.check(phase, "names and roles", x.names_and_roles(nodes, expected))
@@ -167,7 +179,7 @@ class Session:
         mark = self.events.mark()
         xdotool("windowfocus", "--sync", self.window)
         xdotool("key", "F1")
-        self._shown_by_event(mark, "dialog", None, "the About dialog")
+        self._shown(mark, "dialog", None, "the About dialog")
         wait_for(lambda: any(e.kind == "focus:" and e.name == "Close"
                              for e in self.events.since(mark)), self.timeout,
                  "the focus on Close")
@@ -183,6 +195,4 @@ class Session:
         self._rules("about", inside)
         mark = self.events.mark()
         xdotool("key", "Escape")
-        wait_for(lambda: any(e.kind == "object:state-changed:showing" and e.detail1 == 0
-                             and e.role == "dialog" for e in self.events.since(mark)),
-                 self.timeout, "About to close")
+        self._shown(mark, "dialog", None, "About to close", showing=False)

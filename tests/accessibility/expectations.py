@@ -58,16 +58,16 @@ VERDICTS = {
 
 ABOUT_NAME = re.compile(r"^QuorvaneFile Viewer \S+$")
 
-# The rules below that fail on the program as it is, and why. A rule listed
-# here that holds fails the run: take it off the list with its fix.
+# The rules that fail on the program as it is, and why. A rule listed here
+# that holds fails the run: take it off the list with its fix.
 KNOWN_FAILURES = {
-    "password field named": "a TextField in password mode reports no name (Qt 6.4)",
-    "password not readable": "the Text interface reads the TextField's plain text (Qt 6.4)",
+    "password field named": "Qt 6.4's TextField in password mode reports no name",
+    "password not readable": "Qt 6.4 reads a field's text property, the plain password",
+    "no empty names": "the password field and the About dialog have none",
     "verdict announced": "the focused field goes with the unlock screen; nothing takes focus",
     "focus after unlock": "the focused field goes with the unlock screen; nothing takes focus",
-    "no empty names": "the password field and the About dialog",
-    "no nested repeats": "eyebrows, pills, readout rows, rings, the Show button repeat their text",
-    "no dangling names": "\"Fingerprint of this copy \" on the changed screen has no value",
+    "no nested repeats": "eyebrows, pills, readout rows, rings and Show repeat their parent",
+    "no dangling names": "the changed screen's \"Fingerprint of this copy \" has no value",
     "dialog named": "the About popup has no accessible name",
     "nothing behind the dialog": "the page stays showing behind the About popup",
 }
