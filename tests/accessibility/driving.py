@@ -183,6 +183,8 @@ class Session:
         wait_for(lambda: any(e.kind == "focus:" and e.name == "Close"
                              for e in self.events.since(mark)), self.timeout,
                  "the focus on Close")
+        self._wait_for_node(lambda n: n.role == "dialog" and n.showing,
+                            "the About dialog in the tree")
         nodes = self.tree()
         dialog = next(n for n in nodes if n.role == "dialog" and n.showing)
         self.run.check("about", "dialog named", [] if x.ABOUT_NAME.match(dialog.name)
