@@ -8,6 +8,7 @@
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "viewer_host/viewer_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace qvn::bench {
 namespace {
@@ -75,15 +77,62 @@ double secondsBetween(const test::ViewerProcess &viewer, int from, int to) {
     return double(viewer.timeOf(to) - viewer.timeOf(from)) / 1e6;
 }
 
-struct WindowRun {
-    double launch = 0;  // process start to the first frame on the screen
-    double verdict = 0; // the unlock's start to the verdict's screen line
-    double drawn = 0;   // the unlock's start to the first frame showing the verdict
+// Processor time of the program's threads so far, from /proc: the main
+// thread's, Qt Quick's render thread's, and how long all of them waited for
+// a processor (which a quiet machine does not make them do).
+struct ThreadTimes {
+    double main = 0;
+    double render = 0;
+    double waited = 0;
 };
 
-// One launch on the sample, its unlock, and the end of the program (SIGTERM,
-// which cleans up as closing the window does).
-WindowRun runOnce(const QString &directory) {
+ThreadTimes threadTimes(qint64 pid) {
+    ThreadTimes times;
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedule(tasks + task + QStringLiteral("/schedstat"));
+        QFile name(tasks + task + QStringLiteral("/comm"));
+        if (!schedule.open(QIODevice::ReadOnly) || !name.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = schedule.readAll().split(' '); // ran, waited (ns)
+        if (fields.size() < 2)
+            continue;
+        const double ran = double(fields[0].toLongLong()) / 1e9;
+        times.waited += double(fields[1].toLongLong()) / 1e9;
+        if (task == QString::number(pid))
+            times.main = ran;
+        else if (name.readAll().trimmed() == "QSGRenderThread")
+            times.render = ran;
+    }
+    return times;
+}
+
+struct WindowRun {
+    double launch = 0;  // process start to the first frame on the screen
+    double unlock = 0;  // process start to the first frame showing the unlock screen
+    double verdict = 0; // the unlock's start to the verdict's screen line
+    double drawn = 0;   // the unlock's start to the first frame showing the verdict
+    ThreadTimes atFirstFrame;
+};
+
+// The unlock from Enter to the verdict on the screen; false when the password
+// field never took the focus (the X server without a window manager now and
+// then loses a focus request).
+bool timeUnlock(test::ViewerProcess &viewer, const QString &window, WindowRun &run) {
+    const int typed = viewer.unlock(window, samplePassword, 0);
+    if (viewer.lastFocus(0).second != QLatin1String("focus passwordField"))
+        return false;
+    const int busy = lineOrDie(viewer, QStringLiteral("busy true"), typed);
+    run.verdict =
+        secondsBetween(viewer, busy, lineOrDie(viewer, "screen ViewerScreen.match", busy));
+    run.drawn = secondsBetween(viewer, busy, lineOrDie(viewer, "drawn ViewerScreen.match", busy));
+    return true;
+}
+
+// One launch on the sample and its unlock, then the end of the program
+// (SIGTERM, which cleans up as closing the window does). None when the
+// unlock could not be typed.
+std::optional<WindowRun> runOnce(const QString &directory) {
     QTemporaryDir runtime(directory + QStringLiteral("/window-XXXXXX")); // 0700
     QProcessEnvironment env = test::ViewerProcess::environment(runtime.path());
     env.insert(QStringLiteral("QVN_VIEWER_TRACE"), QStringLiteral("clock"));
@@ -96,16 +145,22 @@ WindowRun runOnce(const QString &directory) {
     if (window < 0)
         die(QStringLiteral("the viewer showed no window"));
     WindowRun run;
+    run.atFirstFrame = threadTimes(viewer.process().processId());
     run.launch = double(viewer.timeOf(window) - started) / 1e6;
-    lineOrDie(viewer, QStringLiteral("screen ViewerScreen.unlock"), 0);
-    const int typed = viewer.unlock(viewer.lines()[window].mid(7), samplePassword, 0);
-    const int busy = lineOrDie(viewer, QStringLiteral("busy true"), typed);
-    run.verdict =
-        secondsBetween(viewer, busy, lineOrDie(viewer, "screen ViewerScreen.match", busy));
-    run.drawn = secondsBetween(viewer, busy, lineOrDie(viewer, "drawn ViewerScreen.match", busy));
+    const int unlock = lineOrDie(viewer, QStringLiteral("drawn ViewerScreen.unlock"), 0);
+    run.unlock = double(viewer.timeOf(unlock) - started) / 1e6;
+    const bool typed = timeUnlock(viewer, viewer.lines()[window].mid(7), run);
     ::kill(pid_t(viewer.process().processId()), SIGTERM);
     viewer.waitForExit();
-    return run;
+    return typed ? std::optional(run) : std::nullopt;
+}
+
+WindowRun runOrDie(const QString &directory) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const std::optional<WindowRun> run = runOnce(directory))
+            return *run;
+    }
+    die(QStringLiteral("the password field of the viewer never took the focus"));
 }
 
 // The key derivation the sample's unlock starts with, alone.
@@ -157,18 +212,31 @@ void benchWindow(BenchReport &report, const QString &directory, int runs) {
     }
     std::printf("Launching quorvane-viewer %d times ...\n", runs + 1);
     std::fflush(stdout);
-    runOnce(directory); // fonts, shaders and libraries into the caches
-    std::vector<double> launch, verdict, drawn;
+    runOrDie(directory); // fonts, shaders and libraries into the caches
+    std::vector<double> launch, unlock, verdict, drawn, main, render, waited;
     for (int run = 0; run < runs; ++run) {
-        const WindowRun timed = runOnce(directory);
+        const WindowRun timed = runOrDie(directory);
         launch.push_back(timed.launch);
+        unlock.push_back(timed.unlock);
         verdict.push_back(timed.verdict);
         drawn.push_back(timed.drawn);
+        main.push_back(timed.atFirstFrame.main);
+        render.push_back(timed.atFirstFrame.render);
+        waited.push_back(timed.atFirstFrame.waited);
     }
     const double floor = keyDerivation(runs);
     const QString note = QStringLiteral("median of %1 after one warm-up").arg(runs);
     report.add(ms("window.launch_to_first_frame", "window: process start to first frame",
                   median(launch), note, 0.4));
+    const QString load = QStringLiteral("median of %1; its threads waited %2 ms for a processor")
+                             .arg(runs)
+                             .arg(median(waited) * 1000, 0, 'f', 0);
+    report.add(ms("window.launch_main_thread", "window: main thread's processor time to it",
+                  median(main), load));
+    report.add(ms("window.launch_render_thread", "window: render thread's processor time to it",
+                  median(render), load));
+    report.add(ms("window.launch_to_unlock_screen",
+                  "window: process start to the unlock screen drawn", median(unlock), note));
     report.add(ms("window.kdf_floor", "key derivation alone, sample package", floor,
                   QStringLiteral("median of %1").arg(runs)));
     report.add(ms("window.enter_to_verdict", "window: unlock start to verdict screen",
