@@ -43,7 +43,7 @@ fuzz: deps
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVN_BUILD_TESTS=ON $(CMAKE_ARGS)
 	cmake --build build-bench -j $(JOBS) --target qvn_bench
-	build-bench/bin/qvn_bench
+	xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bin/qvn_bench
 
 # The C++ sources follow .clang-format; CI fails on any file that does not.
 FORMAT_SOURCES = git ls-files -- 'src/*.cpp' 'src/*.h' 'src/*.mm' 'tests/*.cpp' 'tests/*.h' \

@@ -2,19 +2,22 @@
 // loose copy, each against its target. Builds its own packages; QVN_BENCH_MIB
 // sets the media size of the large ones (default 1024), QVN_BENCH_RUNS the
 // runs per figure (default 3), QVN_BENCH_ONLY a comma-separated choice of
-// sections (age, v2, v1, small, inspect, kdf, signature, compare; default all)
-// and QVN_BENCH_JSON where the figures go. The age section takes at least 9
-// runs and the compare section 5: whole processes vary more.
+// sections (age, v2, v1, small, inspect, kdf, signature, compare, heif,
+// window; default all) and QVN_BENCH_JSON where the figures go. The age
+// section takes at least 9 runs, the compare, heif and window sections 5:
+// whole processes vary more. The window section needs an X server.
 // QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
 // unlock or loop, for a profiler.
 
 #include "baseline_unlock.h"
 #include "bench_packages.h"
 #include "bench_report.h"
+#include "heif_decode.h"
 #include "peak_memory.h"
 #include "stopwatch.h"
 #include "versus_age.h"
 #include "versus_hashers.h"
+#include "window_timing.h"
 
 #include "verifier/checks/proof_checks.h"
 #include "verifier/crypto/archive_encryption_handler.h"
@@ -330,6 +333,10 @@ int main(int argc, char **argv) {
         benchSignatureCheck(report, packages);
     if (settings.wants(QStringLiteral("compare")))
         benchVersusHashers(report, packages, directory.path(), std::max(settings.runs, 5));
+    if (settings.wants(QStringLiteral("heif")))
+        benchHeifDecode(report, directory.path(), std::max(settings.runs, 5));
+    if (settings.wants(QStringLiteral("window")))
+        benchWindow(report, directory.path(), std::max(settings.runs, 5));
 
     const QString json = jsonPath();
     if (!report.writeJson(json, settings.mediaBytes, settings.runs))

@@ -2,6 +2,7 @@
 // the desktop's open requests and the file dialogs; all viewer logic and the
 // screen run in the viewer library, started through the toolkit's engine.
 #include "app_delegate.h"
+#include "graphics_warm_up.h"
 #include "main_window.h"
 #include "single_instance.h"
 #include "viewer_file_relay.h"
@@ -48,6 +49,8 @@ int main(int argc, char *argv[]) {
     SingleInstance instance(SingleInstance::socketDirectory());
     if (instance.start(files) == SingleInstance::Role::forwarded)
         return EXIT_SUCCESS;
+    // While the window is built on this thread, another loads the OpenGL driver.
+    const GraphicsWarmUp graphics;
 
     // A logout, a closed terminal or Ctrl+C quits as closing the window does,
     // so the decrypted media and the private folders of this run are removed.

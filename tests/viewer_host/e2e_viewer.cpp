@@ -20,36 +20,6 @@ using namespace qvn::test;
 
 namespace {
 
-// Runs xdotool and returns its standard output, trimmed; empty on failure.
-QString xdotool(const QStringList &arguments, int timeoutMs = 15000) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0) {
-        qWarning().noquote() << "xdotool" << arguments.join(' ')
-                             << "failed:" << process.readAllStandardError();
-        process.kill();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// For diagnostics: another tool's output.
-QString runTool(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(15000);
-    return QString::fromUtf8(process.readAll());
-}
-
-// The root window's id, in decimal.
-QString rootWindow() {
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
-            .match(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
-    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16))
-                            : QString();
-}
-
 QString golden(const QString &name) {
     return QDir::cleanPath(goldenDir() + QLatin1Char('/') + name);
 }
@@ -100,7 +70,7 @@ private slots:
         const QString geometry = xdotool({"getwindowgeometry", window});
         QVERIFY2(geometry.contains("Geometry: 1280x860"), qPrintable(geometry));
 
-        at = unlock(viewer, window, matching.value("password").toString(), 0);
+        at = viewer.unlock(window, matching.value("password").toString(), 0);
         QVERIFY(viewer.waitForLine("screen match", at) >= 0);
 
         // A second launch hands its files to this window and ends; the first
@@ -120,7 +90,7 @@ private slots:
                      QStringLiteral("v1-media-replaced.qvnproof — QuorvaneFile Viewer"));
 
         // The field may take the focus before the screen line is written.
-        at = unlock(viewer, window, changed.value("password").toString(), before);
+        at = viewer.unlock(window, changed.value("password").toString(), before);
         QVERIFY(viewer.waitForLine("screen changed", at) >= 0);
         QCOMPARE(viewer.process().state(), QProcess::Running);
     }
@@ -145,7 +115,7 @@ private slots:
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
         QVERIFY(!window.isEmpty());
         QVERIFY(viewer.waitForLine("screen unlock") >= 0);
-        const int at = unlock(viewer, window, matching.value("password").toString(), 0);
+        const int at = viewer.unlock(window, matching.value("password").toString(), 0);
         QVERIFY(viewer.waitForLine("screen match", at) >= 0);
         QVERIFY(!decryptedFilesIn(temp.path()).isEmpty());
 
@@ -173,7 +143,7 @@ private slots:
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
         QVERIFY(!window.isEmpty());
         QVERIFY(viewer.waitForLine("screen unlock") >= 0);
-        const int at = unlock(viewer, window, QStringLiteral("anything"), 0);
+        const int at = viewer.unlock(window, QStringLiteral("anything"), 0);
         QVERIFY(viewer.waitForLine("busy true", at) >= 0);
 
         ::kill(pid_t(viewer.process().processId()), SIGTERM);
@@ -190,50 +160,6 @@ private:
         while (it.hasNext())
             found << it.next();
         return found;
-    }
-
-    // Focuses the window, waits until the last focus line from line `from` on
-    // names the password field (it takes the focus when the unlock screen
-    // appears), replaces its text with the password and presses Enter.
-    // Returns the index of the trace line from which to look for the outcome.
-    int unlock(ViewerProcess &viewer, const QString &window, const QString &password, int from) {
-        // Without a window manager the toolkit now and then misses the focus
-        // event: give the focus to the root window and back until it takes.
-        const auto hasField = [&] {
-            return lastFocus(viewer, from).second == QLatin1String("focus passwordField");
-        };
-        bool focused = false;
-        for (int attempt = 0; attempt < 12 && !focused; ++attempt) {
-            if (attempt > 0)
-                xdotool({"windowfocus", "--sync", rootWindow()});
-            xdotool({"windowfocus", "--sync", window});
-            focused = viewer.waitFor(hasField, 5000);
-        }
-        if (!focused) {
-            qWarning().noquote() << "the password field never got the focus:\n"
-                                 << viewer.lines().join('\n')
-                                 << "\nX focus:" << xdotool({"getwindowfocus"})
-                                 << "\nwindow:" << runTool("xwininfo", {"-id", window});
-            return int(viewer.lines().size());
-        }
-        const int typed = int(viewer.lines().size());
-        xdotool({"key", "ctrl+a", "BackSpace"}); // the field keeps its text across opens
-        xdotool({"type", "--delay", "20", password});
-        xdotool({"key", "Return"});
-        return typed;
-    }
-
-    // How many focus lines came after `from`, and the last of them.
-    static std::pair<int, QString> lastFocus(const ViewerProcess &viewer, int from) {
-        int count = 0;
-        QString last;
-        for (int i = from; i < viewer.lines().size(); ++i) {
-            if (viewer.lines()[i].startsWith(QLatin1String("focus "))) {
-                ++count;
-                last = viewer.lines()[i];
-            }
-        }
-        return {count, last};
     }
 
     QTemporaryDir m_runtime;

@@ -2,18 +2,52 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QtTest>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qvn::test {
 
+// Runs xdotool and returns its standard output, trimmed; empty on failure.
+inline QString xdotool(const QStringList &arguments, int timeoutMs = 15000) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0) {
+        qWarning().noquote() << "xdotool" << arguments.join(' ')
+                             << "failed:" << process.readAllStandardError();
+        process.kill();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// For diagnostics: another tool's output.
+inline QString runTool(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(15000);
+    return QString::fromUtf8(process.readAll());
+}
+
+// The root window's id, in decimal.
+inline QString rootWindow() {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
+            .match(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
+    return match.hasMatch() ? QString::number(match.captured(1).toULongLong(nullptr, 16))
+                            : QString();
+}
+
 // The real quorvane-viewer program, started with the trace hook on: its
 // standard error lines ("open <path>", "screen <name>", "focus <name>") are
-// collected as they come.
+// collected as they come. With QVN_VIEWER_TRACE=clock in its environment the
+// time each line starts with is kept apart (timeOf), and the lines read as
+// without it.
 class ViewerProcess {
 public:
     static QString binary() {
@@ -24,7 +58,8 @@ public:
 #endif
     }
 
-    explicit ViewerProcess(const QProcessEnvironment &environment) {
+    explicit ViewerProcess(const QProcessEnvironment &environment)
+        : m_clock(environment.value(QStringLiteral("QVN_VIEWER_TRACE")) == QLatin1String("clock")) {
         m_process.setProcessEnvironment(environment);
         QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { _collect(); });
     }
@@ -98,6 +133,55 @@ public:
         return ended;
     }
 
+    // The steady-clock time (microseconds) line `index` carried; -1 without one.
+    qint64 timeOf(int index) const {
+        return index >= 0 && index < m_times.size() ? m_times[index] : -1;
+    }
+
+    // Focuses the window, waits until the last focus line from line `from` on
+    // names the password field (it takes the focus when the unlock screen
+    // appears), replaces its text with the password and presses Enter.
+    // Returns the index of the trace line from which to look for the outcome.
+    int unlock(const QString &window, const QString &password, int from) {
+        // Without a window manager the toolkit now and then misses the focus
+        // event: give the focus to the root window and back until it takes.
+        const auto hasField = [&] {
+            return lastFocus(from).second == QLatin1String("focus passwordField");
+        };
+        bool focused = false;
+        for (int attempt = 0; attempt < 12 && !focused; ++attempt) {
+            if (attempt > 0)
+                xdotool({"windowfocus", "--sync", rootWindow()});
+            xdotool({"windowfocus", "--sync", window});
+            focused = waitFor(hasField, 5000);
+        }
+        if (!focused) {
+            qWarning().noquote() << "the password field never got the focus:\n"
+                                 << m_lines.join('\n')
+                                 << "\nX focus:" << xdotool({"getwindowfocus"})
+                                 << "\nwindow:" << runTool("xwininfo", {"-id", window});
+            return int(m_lines.size());
+        }
+        const int typed = int(m_lines.size());
+        xdotool({"key", "ctrl+a", "BackSpace"}); // the field keeps its text across opens
+        xdotool({"type", "--delay", "20", password});
+        xdotool({"key", "Return"});
+        return typed;
+    }
+
+    // How many focus lines came after `from`, and the last of them.
+    std::pair<int, QString> lastFocus(int from) const {
+        int count = 0;
+        QString last;
+        for (int i = from; i < m_lines.size(); ++i) {
+            if (m_lines[i].startsWith(QLatin1String("focus "))) {
+                ++count;
+                last = m_lines[i];
+            }
+        }
+        return {count, last};
+    }
+
     int indexOf(const QString &line, int from = 0) const {
         for (int i = from; i < m_lines.size(); ++i) {
             if (m_lines[i] == line)
@@ -140,14 +224,23 @@ private:
         m_buffer += m_process.readAllStandardError();
         qsizetype end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
-            m_lines.append(QString::fromLocal8Bit(m_buffer.left(end)));
+            QString line = QString::fromLocal8Bit(m_buffer.left(end));
             m_buffer.remove(0, end + 1);
+            qint64 time = -1;
+            const qsizetype space = line.indexOf(QLatin1Char(' '));
+            bool timed = false;
+            if (m_clock && space > 0)
+                time = line.left(space).toLongLong(&timed);
+            m_lines.append(timed ? line.mid(space + 1) : line);
+            m_times.append(timed ? time : -1);
         }
     }
 
+    bool m_clock = false;
     QProcess m_process;
     QByteArray m_buffer;
     QStringList m_lines;
+    QList<qint64> m_times;
 };
 
 } // namespace qvn::test

@@ -3,6 +3,8 @@
 #include "viewer/imageformats/heif_image_error.h"
 #include "viewer/imageformats/heif_library.h"
 
+#include <QThread>
+
 namespace qvn {
 
 namespace {
@@ -42,6 +44,8 @@ void releaseImage(void *image) {
 }
 
 // A QImage over the decoded pixels, without a copy: the QImage releases them.
+// Four bytes a pixel also without alpha (RGBX): Qt scales and uploads that
+// as it is, where three bytes a pixel are first converted, picture-sized.
 QImage wrapped(OwnedImage decoded, bool alpha) {
     const heif_image *image = decoded.get();
     int stride = 0;
@@ -49,10 +53,10 @@ QImage wrapped(OwnedImage decoded, bool alpha) {
     const int width = heif_image_get_width(image, heif_channel_interleaved);
     const int height = heif_image_get_height(image, heif_channel_interleaved);
     const int bits = heif_image_get_bits_per_pixel(image, heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0 || bits != (alpha ? 32 : 24))
+    if (!pixels || width <= 0 || height <= 0 || bits != 32)
         throw HeifImageError(HeifImageError::Kind::damaged,
-                             QStringLiteral("The decoded picture is not 8-bit RGB."));
-    const QImage::Format format = !alpha ? QImage::Format_RGB888
+                             QStringLiteral("The decoded picture is not 8-bit RGBA."));
+    const QImage::Format format = !alpha ? QImage::Format_RGBX8888
                                   : heif_image_is_premultiplied_alpha(decoded.get())
                                       ? QImage::Format_RGBA8888_Premultiplied
                                       : QImage::Format_RGBA8888;
@@ -73,6 +77,7 @@ HeifPicture::HeifPicture(QIODevice *device) : m_reader(device) {
         throw HeifImageError(HeifImageError::Kind::tooLarge,
                              QStringLiteral("libheif could not allocate a context."));
     heif_context_set_maximum_image_size_limit(m_context.get(), maxSide);
+    setDecodingThreads(defaultDecodingThreads());
     check(heif_context_read_from_reader(m_context.get(), m_reader.callbacks(), m_reader.userData(),
                                         nullptr));
     readPrimary();
@@ -93,6 +98,14 @@ void HeifPicture::readPrimary() {
                              QStringLiteral("The picture has over 2^26 pixels."));
 }
 
+int HeifPicture::defaultDecodingThreads() {
+    return qMax(2, QThread::idealThreadCount());
+}
+
+void HeifPicture::setDecodingThreads(int threads) {
+    heif_context_set_max_decoding_threads(m_context.get(), qMax(0, threads));
+}
+
 bool HeifPicture::hasAlpha() const {
     return heif_image_handle_has_alpha_channel(m_primary.get()) != 0;
 }
@@ -102,11 +115,11 @@ QImage HeifPicture::decode() const {
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(
         heif_decoding_options_alloc());
     if (options)
-        options->convert_hdr_to_8bit = 1; // 10-bit pictures come as 8-bit RGB
+        options->convert_hdr_to_8bit = 1; // 10-bit pictures come as 8-bit RGBA
     heif_image *decoded = nullptr;
-    const heif_error error = heif_decode_image(
-        m_primary.get(), &decoded, heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    // Opaque pictures come with their alpha bytes set to 255.
+    const heif_error error = heif_decode_image(m_primary.get(), &decoded, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, options.get());
     OwnedImage owned(decoded);
     check(error);
     QImage image = wrapped(std::move(owned), alpha);

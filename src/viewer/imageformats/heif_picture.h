@@ -32,9 +32,17 @@ public:
     // Reads from the device's position on. Throws HeifImageError.
     explicit HeifPicture(QIODevice *device);
 
+    // How many threads libheif decodes the tiles of a grid picture on (a
+    // phone writes its photos as grids of 512 x 512 tiles): one for each
+    // processor, at least two. 0 decodes them one after the other on the
+    // calling thread. decode() uses defaultDecodingThreads() unless set.
+    static int defaultDecodingThreads();
+    void setDecodingThreads(int threads);
+
     QSize size() const { return m_size; }
     bool hasAlpha() const;
-    // RGB with 8 bits a channel (RGBA when the picture has alpha), of size().
+    // 8 bits a channel, of size(): RGBA when the picture has alpha, else RGBX
+    // (four bytes a pixel, the fourth 255).
     // Throws HeifImageError, also when the decoded picture is not the size
     // the boxes say.
     QImage decode() const;

@@ -3,6 +3,8 @@
 // The files are made here with libheif's HEVC encoder.
 
 #include "support/heif_fixtures.h"
+#include "support/heif_grid.h"
+#include "viewer/imageformats/heif_picture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -20,6 +22,8 @@ private slots:
     void initTestCase();
     void decodesThePicture_data();
     void decodesThePicture();
+    void aGridOfTilesDecodesWhole_data();
+    void aGridOfTilesDecodesWhole();
     void turnedPicturesComeUpright_data();
     void turnedPicturesComeUpright();
     void sizeAndScaledSize_data();
@@ -125,8 +129,38 @@ void TestHeifImageHandler::decodesThePicture() {
     QCOMPARE(read.size, stored);
     QCOMPARE(read.image.size(), stored);
     QCOMPARE(read.image.hasAlphaChannel(), alpha);
-    QCOMPARE(read.image.depth(), alpha ? 32 : 24);
+    // Four bytes a pixel either way: Qt scales and shows that without converting it.
+    QCOMPARE(read.image.format(), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     verifyQuadrants(read.image, {0, 1, 2, 3}, alpha);
+}
+
+// As phones write their photos: tiles coded one by one, put together by a
+// grid item of the picture's size (here 2 x 2 tiles of 64, cut to 120 x 100).
+void TestHeifImageHandler::aGridOfTilesDecodesWhole_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("tiles one after the other") << 0;
+    QTest::newRow("one decoding thread") << 1;
+    QTest::newRow("four decoding threads") << 4;
+}
+
+void TestHeifImageHandler::aGridOfTilesDecodesWhole() {
+    QFETCH(int, threads);
+    const QSize size(120, 100);
+    QByteArray grid = heicGrid(quadrantPicture(size), 64);
+    QVERIFY(!grid.isEmpty());
+    QBuffer buffer(&grid);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    qvn::HeifPicture picture(&buffer);
+    QCOMPARE(picture.size(), size);
+    picture.setDecodingThreads(threads);
+    const QImage image = picture.decode();
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_RGBX8888);
+    verifyQuadrants(image, {0, 1, 2, 3});
+    // Through QImageReader, with the reader's own number of threads.
+    const Read read = readBytes(grid);
+    QCOMPARE(read.size, size);
+    verifyQuadrants(read.image, {0, 1, 2, 3});
 }
 
 void TestHeifImageHandler::turnedPicturesComeUpright_data() {
