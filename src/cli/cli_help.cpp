@@ -26,7 +26,7 @@ QString programHelp() {
         "confirmed (compare: different bytes), 2 still locked, 3 not a valid package,\n"
         "64 usage error, 65 malformed sealed contents, 66 package (or compared file)\n"
         "unreadable, 70 internal failure, 73 --save destination not writable,\n"
-        "74 private temporary file not writable, 130 interrupted.\n"
+        "74 private temporary file or standard output not writable, 130 interrupted.\n"
         "With --json a report is printed for every package, failures included.\n");
 }
 
@@ -64,8 +64,9 @@ QString verifyHelp() {
         "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked\n"
         "(wrong password), 3 not a valid package, 64 usage error, 65 malformed\n"
         "sealed contents (found when unlocking), 66 package unreadable, 70 internal\n"
-        "failure, 73 --save destination not writable, 74 private temporary file not\n"
-        "writable, 130 interrupted. With --json a report is printed for every package.\n");
+        "failure, 73 --save destination not writable (or larger than ulimit -f allows),\n"
+        "74 private temporary file or standard output not writable, 130 interrupted.\n"
+        "With --json a report is printed for every package.\n");
 }
 
 QString compareHelp() {
