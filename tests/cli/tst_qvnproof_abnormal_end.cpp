@@ -146,6 +146,8 @@ void TestQvnproofAbnormalEnd::anEndWhileTheMediaIsWrittenLeavesNothing() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);
 
     checkEnding(endWith(process, signalNumber));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(isEmptyFolder(saves.path()), qPrintable(entriesOf(saves.path())));
     QVERIFY2(isEmptyFolder(temp.path()), qPrintable(entriesOf(temp.path())));
 }
@@ -167,6 +169,8 @@ void TestQvnproofAbnormalEnd::anInterruptDoesNotWaitForABlockedRead() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);
 
     checkEnding(endWith(process, signalNumber));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(process.readAllStandardOutput().isEmpty());
 }
 
@@ -198,7 +202,7 @@ void TestQvnproofAbnormalEnd::aSaveOverTheFileSizeLimitSaysSo() {
     QCOMPARE(run.exitCode, 73);
     QVERIFY2(run.err.startsWith("qvnproof: cannot save to " + destination.toUtf8()),
              run.err.constData());
-    QVERIFY2(run.err.contains("the file size limit, ulimit -f"), run.err.constData());
+    QVERIFY2(run.err.contains("file size limit, ulimit -f"), run.err.constData());
     QVERIFY2(isEmptyFolder(saves.path()), qPrintable(entriesOf(saves.path())));
 }
 

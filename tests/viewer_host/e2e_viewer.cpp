@@ -157,6 +157,36 @@ private slots:
         QCOMPARE(privateFoldersIn(temp.path()), QStringList());
     }
 
+    // Killed after an unlock (SIGKILL, the out-of-memory killer, a crash),
+    // the program leaves no decrypted media: it had no name. The next start
+    // removes the private folder of the run that is gone.
+    void aKilledRunLeavesNoMediaAndTheNextStartRemovesItsFolder() {
+        const QJsonObject matching = goldenCase("v1-image-match.qvnproof");
+        QTemporaryDir temp;
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        QTemporaryDir runtime;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        {
+            ViewerProcess viewer(env);
+            viewer.start({golden("v1-image-match.qvnproof")});
+            const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+            QVERIFY(!window.isEmpty());
+            QVERIFY(viewer.waitForLine("screen ViewerScreen.unlock") >= 0);
+            const int at = unlock(viewer, window, matching.value("password").toString(), 0);
+            QVERIFY(viewer.waitForLine("screen ViewerScreen.match", at) >= 0);
+            ::kill(pid_t(viewer.process().processId()), SIGKILL);
+            QVERIFY(viewer.waitForExit());
+        }
+        QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
+        QCOMPARE(privateFoldersIn(temp.path()).size(), 1);
+
+        ViewerProcess next(env);
+        next.start({});
+        QVERIFY(next.waitForLine("screen ViewerScreen.welcome") >= 0);
+        QCOMPARE(privateFoldersIn(temp.path()), QStringList());
+    }
+
     // A package may ask for a key derivation of days: quitting cancels it
     // instead of waiting for it.
     void quittingDoesNotWaitForAKeyDerivation() {
@@ -231,8 +261,8 @@ private:
 
     static QStringList decryptedFilesIn(const QString &dir) {
         QStringList found;
-        QDirIterator it(dir, {QStringLiteral("verified-*")}, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(dir, {QStringLiteral("verified-*"), QStringLiteral(".verified-*")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
         return found;

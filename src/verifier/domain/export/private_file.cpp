@@ -32,8 +32,7 @@ constexpr qint64 writeBehindWindow = 8 * 1024 * 1024;
 
 QString reasonFor(int error) {
     if (error == EFBIG)
-        return QStringLiteral("the file would be larger than this program may write "
-                              "(the file size limit, ulimit -f)");
+        return QStringLiteral("the file would pass this program's file size limit, ulimit -f");
     return qt_error_string(error);
 }
 
