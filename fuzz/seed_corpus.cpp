@@ -64,6 +64,9 @@ void packages(QList<fuzz::Seed> &out) {
             R"({"title":"T","description":"D","gps_latitude":"1.5","gps_longitude":"-2"})",
             "media"));
     put(out, QStringLiteral("sealed_inner"), QStringLiteral("empty"), test::v1Envelope("{}", {}));
+    // Another writer's escapes of a string cut inside an emoji: lone halves.
+    put(out, QStringLiteral("sealed_inner"), QStringLiteral("lone_surrogates"),
+        test::v1Envelope(R"({"title":"cut \ud83d","description":"\udc00 \ude00\ud83d"})", "media"));
 }
 
 void records(QList<fuzz::Seed> &out) {
@@ -84,6 +87,16 @@ void records(QList<fuzz::Seed> &out) {
         put(out, harness, QStringLiteral("record_full"), compact(full));
         put(out, harness, QStringLiteral("sample"), compact(test::sampleProofRecord()));
     }
+    // A manifest text holding a lone surrogate, as JavaScript writes it.
+    QJsonObject manifest = record.value(QStringLiteral("manifest")).toObject();
+    manifest.insert(QStringLiteral("device_key_class"), QStringLiteral("software") + QChar(0xDC00));
+    QJsonObject lone = record;
+    lone.insert(QStringLiteral("manifest"), manifest);
+    for (const QString &harness :
+         {QStringLiteral("proof_record"), QStringLiteral("canonical_json")})
+        put(out, harness, QStringLiteral("record_lone_surrogate"), compact(lone));
+    put(out, QStringLiteral("canonical_json"), QStringLiteral("lone_surrogates"),
+        R"({"\udc00":["\ud800","a\udbff\udfffb","\ude00\ud83d","\ud83d\ude00"]})");
     put(out, QStringLiteral("canonical_json"), QStringLiteral("meta"),
         compact(test::sampleMeta(test::SampleMeta().chunked(64))));
     put(out, QStringLiteral("canonical_json"), QStringLiteral("values"),

@@ -27,8 +27,8 @@ QString programHelp() {
         "valid package, 4 (compare) the fingerprint written in the package but no\n"
         "valid owner signature over it, 64 usage error, 65 malformed sealed contents,\n"
         "66 package (or compared file) unreadable, 70 internal failure, 73 --save\n"
-        "destination not writable, 74 private temporary file not writable,\n"
-        "130 interrupted.\n"
+        "destination not writable, 74 private temporary file or standard output not\n"
+        "writable, 130 interrupted.\n"
         "With --json a report is printed for every package, failures included.\n");
 }
 
@@ -66,8 +66,9 @@ QString verifyHelp() {
         "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked\n"
         "(wrong password), 3 not a valid package, 64 usage error, 65 malformed\n"
         "sealed contents (found when unlocking), 66 package unreadable, 70 internal\n"
-        "failure, 73 --save destination not writable, 74 private temporary file not\n"
-        "writable, 130 interrupted. With --json a report is printed for every package.\n");
+        "failure, 73 --save destination not writable (or larger than ulimit -f allows),\n"
+        "74 private temporary file or standard output not writable, 130 interrupted.\n"
+        "With --json a report is printed for every package.\n");
 }
 
 QString compareHelp() {

@@ -22,7 +22,7 @@ inline constexpr int dataError = 65;    // the package opened but what it seals 
 inline constexpr int noInput = 66;      // the package file cannot be read
 inline constexpr int software = 70;     // an unexpected failure
 inline constexpr int cannotCreate = 73; // the --save destination cannot be written
-inline constexpr int ioError = 74;      // the unlock could not write its private file
+inline constexpr int ioError = 74;      // a private file or standard output could not be written
 inline constexpr int signalBase = 128;  // + the signal number
 } // namespace ExitStatus
 

@@ -2,6 +2,8 @@
 
 #include "text_table.h"
 
+#include "verifier/base/display_safe_text.h"
+#include "verifier/checks/record_details.h"
 #include "verifier/domain/json_text.h"
 #include "verifier/domain/proof/proof_manifest.h"
 
@@ -13,16 +15,26 @@ namespace {
 
 using Row = TableRow;
 
+// A text the package holds, cut as the window cuts it: the meta may hold
+// megabytes of it.
+QString bounded(const QString &text) {
+    return boundedForDisplay(text, maxDetailCharacters);
+}
+
+std::optional<QString> bounded(const std::optional<QString> &text) {
+    return text ? std::optional<QString>(bounded(*text)) : std::nullopt;
+}
+
 QList<Row> headerRows(const QString &package, const ProofPackagePreview &preview) {
     const ProofContainerMeta &meta = preview.container.meta();
     QList<Row> rows = {
         {QStringLiteral("Package"), package},
         {QStringLiteral("Format version"), QString::number(preview.container.version())},
         {QStringLiteral("Media fingerprint"), preview.fingerprint},
-        {QStringLiteral("MIME type"), preview.mime},
+        {QStringLiteral("MIME type"), bounded(preview.mime)},
         {QStringLiteral("Length"), QStringLiteral("%1 bytes").arg(preview.length)},
         {QStringLiteral("Key derivation"),
-         QStringLiteral("%1, %2 iterations").arg(meta.kdf.alg).arg(meta.kdf.iterations)},
+         QStringLiteral("%1, %2 iterations").arg(bounded(meta.kdf.alg)).arg(meta.kdf.iterations)},
     };
     if (preview.container.version() == 2 && meta.chunking)
         rows.append({QStringLiteral("Chunking"), QStringLiteral("%1 chunks of %2 bytes")
@@ -36,7 +48,7 @@ QString lowerBoundText(const std::optional<ProofLowerBound> &bound) {
         return QStringLiteral("none");
     return QStringLiteral("block %1 on %2 (%3)")
         .arg(bound->block)
-        .arg(bound->chain, bound->block_hash);
+        .arg(bounded(bound->chain), bounded(bound->block_hash));
 }
 
 QString anchorText(const ProofRecord &record) {
@@ -45,7 +57,7 @@ QString anchorText(const ProofRecord &record) {
     if (!record.anchor_block_number)
         return *record.chain_tx_hash;
     return QStringLiteral("%1 (block %2)")
-        .arg(*record.chain_tx_hash)
+        .arg(bounded(*record.chain_tx_hash))
         .arg(*record.anchor_block_number);
 }
 
@@ -55,18 +67,18 @@ QList<Row> recordRows(const std::optional<ProofRecord> &record) {
     const ProofManifest &manifest = record->manifest;
     return {
         {QStringLiteral("Captured"), formatCapturedAtUtc(manifest.captured_at)},
-        {QStringLiteral("Owner address"), manifest.owner_address},
-        {QStringLiteral("Device key class"), manifest.device_key_class},
+        {QStringLiteral("Owner address"), bounded(manifest.owner_address)},
+        {QStringLiteral("Device key class"), bounded(manifest.device_key_class)},
         {QStringLiteral("Lower bound"), lowerBoundText(manifest.lower_bound)},
-        {QStringLiteral("Manifest hash"), record->manifest_hash},
+        {QStringLiteral("Manifest hash"), bounded(record->manifest_hash)},
         {QStringLiteral("Chain id"), QString::number(record->chain_id)},
-        {QStringLiteral("Contract address"), record->contract_address},
+        {QStringLiteral("Contract address"), bounded(record->contract_address)},
         {QStringLiteral("Anchoring transaction"), anchorText(*record)},
     };
 }
 
 QByteArray kdfJson(const ProofContainerKdf &kdf) {
-    return json::object({{QLatin1String("algorithm"), json::string(kdf.alg)},
+    return json::object({{QLatin1String("algorithm"), json::string(bounded(kdf.alg))},
                          {QLatin1String("iterations"), json::number(kdf.iterations)}});
 }
 
@@ -81,9 +93,9 @@ QByteArray chunkingJson(const ProofPackagePreview &preview) {
 QByteArray lowerBoundJson(const std::optional<ProofLowerBound> &bound) {
     if (!bound)
         return json::null();
-    return json::object({{QLatin1String("chain"), json::string(bound->chain)},
+    return json::object({{QLatin1String("chain"), json::string(bounded(bound->chain))},
                          {QLatin1String("block"), json::number(bound->block)},
-                         {QLatin1String("blockHash"), json::string(bound->block_hash)}});
+                         {QLatin1String("blockHash"), json::string(bounded(bound->block_hash))}});
 }
 
 QByteArray recordJson(const std::optional<ProofRecord> &record) {
@@ -92,13 +104,13 @@ QByteArray recordJson(const std::optional<ProofRecord> &record) {
     const ProofManifest &manifest = record->manifest;
     return json::object(
         {{QLatin1String("capturedAt"), json::string(formatCapturedAtUtc(manifest.captured_at))},
-         {QLatin1String("ownerAddress"), json::string(manifest.owner_address)},
-         {QLatin1String("deviceKeyClass"), json::string(manifest.device_key_class)},
+         {QLatin1String("ownerAddress"), json::string(bounded(manifest.owner_address))},
+         {QLatin1String("deviceKeyClass"), json::string(bounded(manifest.device_key_class))},
          {QLatin1String("lowerBound"), lowerBoundJson(manifest.lower_bound)},
-         {QLatin1String("manifestHash"), json::string(record->manifest_hash)},
+         {QLatin1String("manifestHash"), json::string(bounded(record->manifest_hash))},
          {QLatin1String("chainId"), json::number(record->chain_id)},
-         {QLatin1String("contractAddress"), json::string(record->contract_address)},
-         {QLatin1String("anchorTransaction"), json::string(record->chain_tx_hash)},
+         {QLatin1String("contractAddress"), json::string(bounded(record->contract_address))},
+         {QLatin1String("anchorTransaction"), json::string(bounded(record->chain_tx_hash))},
          {QLatin1String("anchorBlock"), json::number(record->anchor_block_number)}});
 }
 
@@ -113,7 +125,7 @@ QByteArray inspectJson(const QString &package, const ProofPackagePreview &previe
                          {QLatin1String("error"), json::null()},
                          {QLatin1String("version"), json::number(preview.container.version())},
                          {QLatin1String("fingerprint"), json::string(preview.fingerprint)},
-                         {QLatin1String("mime"), json::string(preview.mime)},
+                         {QLatin1String("mime"), json::string(bounded(preview.mime))},
                          {QLatin1String("length"), json::number(preview.length)},
                          {QLatin1String("kdf"), kdfJson(preview.container.meta().kdf)},
                          {QLatin1String("chunking"), chunkingJson(preview)},

@@ -8,10 +8,13 @@
 #include "header_command.h"
 #include "verify_command.h"
 
+#include "verifier/base/interrupt_guard.h"
+#include "verifier/base/process_protection.h"
+#include "verifier/domain/export/private_folder.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <csignal>
 #include <exception>
 
 namespace qvn::cli {
@@ -41,6 +44,11 @@ QCoro::Task<> runAndQuit(CliOptions options) {
     } catch (const std::exception &error) {
         printError(QStringLiteral("unexpected failure: %1").arg(QString::fromUtf8(error.what())));
     }
+    // A report that did not get out is a failed run, whatever it said.
+    if (const std::optional<QString> problem = outputProblem()) {
+        printError(*problem);
+        status = ExitStatus::ioError;
+    }
     QCoreApplication::exit(status);
 }
 
@@ -54,10 +62,14 @@ int usageFailure(const UsageError &error) {
 
 int main(int argc, char *argv[]) {
     using namespace qvn::cli;
-    // A closed output must not end the run before the private files are removed:
-    // the write fails instead, and the run ends as usual.
-    std::signal(SIGPIPE, SIG_IGN);
+    // No core dumps; a closed output or the file size limit makes a write
+    // fail (and the run report it) instead of ending the run at once.
+    qvn::protectProcess();
     QCoreApplication app(argc, argv);
+    // Folders that earlier runs, killed or crashed, left behind.
+    qvn::PrivateFolder::removeStale();
+    // Ctrl+C ends the run at once, whatever a worker is blocked in.
+    qvn::InterruptGuard::leaveAtOnce();
     CliOptions options;
     try {
         options = parseCliOptions(QCoreApplication::arguments().mid(1));

@@ -1,6 +1,7 @@
 #include "report_writer.h"
 
 #include "verifier/base/display_safe_text.h"
+#include "verifier/checks/record_details.h"
 
 #include <QStringList>
 
@@ -34,9 +35,11 @@ QByteArray lines(const QStringList &lines) {
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// The save name comes cut from the report; the MIME type is cut here.
 QString mediaLine(const VerifiedProofMedia &media) {
     return QStringLiteral("Media: %1 (%2, %3 bytes)")
-        .arg(safe(media.downloadName), safe(media.preview.mime))
+        .arg(safe(media.downloadName),
+             safe(boundedForDisplay(media.preview.mime, maxDetailCharacters)))
         .arg(media.preview.length);
 }
 

@@ -10,6 +10,7 @@
 #include "verifier/base/errors.h"
 #include "verifier/base/interrupt_guard.h"
 #include "verifier/domain/export/save_target.h"
+#include "verifier/session/session_work.h"
 
 #include <exception>
 #include <optional>
@@ -126,12 +127,13 @@ private:
     }
 
     // Without --save nothing of the plaintext is written anywhere. With it the
-    // media streams into a hidden file beside the destination, which takes the
-    // destination's place only once the verdict allows saving.
+    // media streams into a 0600 file beside the destination, without a name
+    // where the kernel allows it, which takes the destination's place only
+    // once the verdict allows saving.
     MediaOutput mediaOutput() {
         if (!m_options.savePath)
             return {MediaOutput::Kind::nowhere, QString()};
-        return {MediaOutput::Kind::file, stagingPathBeside(*m_options.savePath)};
+        return {MediaOutput::Kind::file, *m_options.savePath};
     }
 
     // The viewer offers saving only with its media panel: on match and details.
@@ -159,8 +161,8 @@ private:
         }
         std::exception_ptr failure;
         try {
-            moveIntoPlace(m_cli.session().verifiedMedia()->path, *m_options.savePath,
-                          m_options.package);
+            session_work::saveVerifiedCopy(*m_cli.session().verifiedMedia(), *m_options.savePath,
+                                           m_options.package);
         } catch (...) {
             failure = std::current_exception();
         }

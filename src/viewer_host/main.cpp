@@ -8,6 +8,9 @@
 #include "viewer_file_relay.h"
 
 #include "verifier/base/interrupt_guard.h"
+#include "verifier/base/process_protection.h"
+#include "verifier/base/run_leftovers.h"
+#include "verifier/domain/export/private_folder.h"
 #include "viewer/app/main_viewer.h"
 
 #include <QApplication>
@@ -42,6 +45,9 @@ void describeApplication() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // No core dumps; a closed standard error or the file size limit makes a
+    // write fail instead of ending the program with the media on disk.
+    qvn::protectProcess();
     QApplication app(argc, argv);
     describeApplication();
     const QStringList files = absolutePaths(QApplication::arguments().mid(1));
@@ -52,11 +58,15 @@ int main(int argc, char *argv[]) {
     // While the window is built on this thread, another loads the OpenGL driver.
     const GraphicsWarmUp graphics;
 
-    // A logout, a closed terminal or Ctrl+C quits as closing the window does,
-    // so the decrypted media and the private folders of this run are removed.
+    // Folders that earlier runs, killed or crashed, left behind.
+    qvn::PrivateFolder::removeStale();
+
+    // A logout, a closed terminal or Ctrl+C ends the program at once, as
+    // closing the window does: the private folders of this run are removed and
+    // the decrypted media, which has no name, goes with the process. Nothing
+    // waits for a read or a picture decode blocked on a worker thread.
+    qvn::InterruptGuard::leaveAtOnce();
     qvn::InterruptGuard interrupts;
-    QObject::connect(&interrupts, &qvn::InterruptGuard::interruptRequested, &app,
-                     [&interrupts] { QApplication::exit(interrupts.exitStatus()); });
 
     ViewerFileRelay &relay = ViewerFileRelay::shared();
     AppDelegate delegate(relay);
@@ -73,5 +83,6 @@ int main(int argc, char *argv[]) {
                          window.raise();
                      });
     window.awake();
-    return QApplication::exec();
+    const int status = QApplication::exec(); // the session cleaned up at aboutToQuit
+    qvn::leaveNow(status);
 }

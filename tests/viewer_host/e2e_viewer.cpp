@@ -117,11 +117,44 @@ private slots:
         QVERIFY(viewer.waitForLine("screen unlock") >= 0);
         const int at = viewer.unlock(window, matching.value("password").toString(), 0);
         QVERIFY(viewer.waitForLine("screen match", at) >= 0);
-        QVERIFY(!decryptedFilesIn(temp.path()).isEmpty());
+        // The decrypted media has no name; its private folder is there.
+        QCOMPARE(privateFoldersIn(temp.path()).size(), 1);
 
         ::kill(pid_t(viewer.process().processId()), signalNumber);
         QVERIFY(viewer.waitForExit());
+        QCOMPARE(viewer.process().exitCode(), 128 + signalNumber);
         QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
+        QCOMPARE(privateFoldersIn(temp.path()), QStringList());
+    }
+
+    // Killed after an unlock (SIGKILL, the out-of-memory killer, a crash),
+    // the program leaves no decrypted media: it had no name. The next start
+    // removes the private folder of the run that is gone.
+    void aKilledRunLeavesNoMediaAndTheNextStartRemovesItsFolder() {
+        const QJsonObject matching = goldenCase("v1-image-match.qvnproof");
+        QTemporaryDir temp;
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        QTemporaryDir runtime;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        {
+            ViewerProcess viewer(env);
+            viewer.start({golden("v1-image-match.qvnproof")});
+            const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+            QVERIFY(!window.isEmpty());
+            QVERIFY(viewer.waitForLine("screen unlock") >= 0);
+            const int at = viewer.unlock(window, matching.value("password").toString(), 0);
+            QVERIFY(viewer.waitForLine("screen match", at) >= 0);
+            ::kill(pid_t(viewer.process().processId()), SIGKILL);
+            QVERIFY(viewer.waitForExit());
+        }
+        QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
+        QCOMPARE(privateFoldersIn(temp.path()).size(), 1);
+
+        ViewerProcess next(env);
+        next.start({});
+        QVERIFY(next.waitForLine("screen welcome") >= 0);
+        QCOMPARE(privateFoldersIn(temp.path()), QStringList());
     }
 
     // A package may ask for a key derivation of days: quitting cancels it
@@ -152,11 +185,54 @@ private slots:
         QCOMPARE(decryptedFilesIn(temp.path()), QStringList());
     }
 
+    // Closing the window ends the program at once, although a worker is
+    // blocked for good in a read of the package (a stalled network mount).
+    void closingDoesNotWaitForABlockedRead() {
+        QTemporaryDir temp;
+        const QString package = writeFile(temp, QStringLiteral("stalled.qvnproof"),
+                                          readFileOrDie(golden("v1-image-match.qvnproof")));
+        const QString marker = temp.filePath(QStringLiteral("blocked"));
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        QTemporaryDir runtime;
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // tests/preload/blocking_reads.cpp: every read of the package blocks for good.
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QVN_BLOCKING_READS));
+        env.insert(QStringLiteral("QVN_BLOCK_READS_OF"), QFileInfo(package).canonicalFilePath());
+        env.insert(QStringLiteral("QVN_BLOCK_READS_MARKER"), marker);
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        ViewerProcess viewer(env);
+        viewer.start({package});
+        const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(viewer.waitFor([&] { return QFile::exists(marker); }));
+
+        // Ctrl+Q closes the window; without a window manager the focus may
+        // need more than one try.
+        const auto ended = [&] { return viewer.process().state() == QProcess::NotRunning; };
+        for (int attempt = 0; attempt < 12 && !ended(); ++attempt) {
+            xdotool({"windowfocus", "--sync", window});
+            xdotool({"key", "ctrl+q"});
+            viewer.waitFor(ended, 5000);
+        }
+        QVERIFY(viewer.waitForExit());
+        QCOMPARE(viewer.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(viewer.process().exitCode(), 0);
+        QCOMPARE(privateFoldersIn(temp.path()), QStringList());
+    }
+
 private:
+    static QStringList privateFoldersIn(const QString &dir) {
+        return QDir(dir).entryList({QStringLiteral("quorvane_viewer_*")},
+                                   QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
     static QStringList decryptedFilesIn(const QString &dir) {
         QStringList found;
-        QDirIterator it(dir, {QStringLiteral("verified-*")}, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(dir, {QStringLiteral("verified-*"), QStringLiteral(".verified-*")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
         return found;

@@ -1,6 +1,6 @@
 #include "verifier/base/display_safe_text.h"
 
-#include <QList>
+#include <utility>
 
 namespace qvn {
 
@@ -32,25 +32,35 @@ QString visibleCode(char32_t c) {
         QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
+// The character at `i` and how many code units it takes; a surrogate that is
+// not half of a pair is returned as itself (a code point no text may show).
+std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype i) {
+    const char16_t unit = text.at(i).unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()), 2};
+    return {unit, 1};
+}
+
 } // namespace
 
 QString displaySafeText(const QString &text, bool multiline) {
     QString out;
     out.reserve(text.size());
-    const QList<uint> codes = text.toUcs4();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const char32_t c = codes[i];
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [c, units] = characterAt(text, i);
         if (multiline && isLineBreak(c)) {
-            if (c == U'\r' && i + 1 < codes.size() && codes[i + 1] == U'\n')
-                ++i;
             out += QLatin1Char('\n');
-        } else if (c == U'\t') {
-            out += QLatin1Char(' ');
-        } else if (isInvisible(c)) {
-            out += visibleCode(c);
-        } else {
-            out += QString::fromUcs4(&c, 1);
+            const bool crlf = c == U'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n';
+            i += crlf ? 2 : 1;
+            continue;
         }
+        if (c == U'\t')
+            out += QLatin1Char(' ');
+        else if (QChar::isSurrogate(c) || isInvisible(c))
+            out += visibleCode(c);
+        else
+            out.append(text.constData() + i, units);
+        i += units;
     }
     return out;
 }

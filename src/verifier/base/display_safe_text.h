@@ -6,7 +6,8 @@ namespace qvn {
 
 // A text taken from a package, made safe to show: bidirectional marks,
 // embeddings, overrides and isolates, zero-width and other invisible format
-// characters, and control characters are replaced by a visible "[U+XXXX]" so
+// characters, control characters and lone surrogates (half of a character,
+// as a JSON escape can name) are replaced by a visible "[U+XXXX]" so
 // that they can neither reorder nor hide what is shown (the zero-width joiner
 // and non-joiner stay: scripts and emoji need them). A tab becomes a space.
 // With `multiline`, CR LF, CR and the Unicode line and paragraph separators

@@ -1,8 +1,11 @@
 #include "verifier/base/interrupt_guard.h"
 
+#include "verifier/base/run_leftovers.h"
+
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <stdexcept>
@@ -15,6 +18,7 @@ namespace {
 constexpr std::array<int, 4> caughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile std::sig_atomic_t caughtSignal = 0;
+std::atomic<bool> leavesAtOnce{false};
 int wakePipe[2] = {-1, -1};
 struct sigaction previousActions[caughtSignals.size()];
 
@@ -41,6 +45,10 @@ void restoreHandlers() {
 }
 
 } // namespace
+
+void InterruptGuard::leaveAtOnce() {
+    leavesAtOnce = true;
+}
 
 InterruptGuard::InterruptGuard() {
     if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -76,6 +84,8 @@ void InterruptGuard::onWake() {
     // the notifier has done its part once.
     m_notifier->setEnabled(false);
     emit interruptRequested();
+    if (leavesAtOnce)
+        leaveNow(exitStatus());
 }
 
 } // namespace qvn

@@ -12,9 +12,18 @@ namespace qvn {
 // decrypted media is left behind. A signal sets a flag and wakes `wakeFd`
 // (a pipe), which blocking reads poll beside their own descriptor, and the
 // event loop turns it into `interruptRequested`. One instance at a time.
+//
+// A program whose worker threads may block for good (a read of a stalled
+// network mount, a picture decode) asks with `leaveAtOnce` that an interrupt
+// end the process right after `interruptRequested` has been handled:
+// leaveNow removes what this run made (RunLeftovers) and exits with
+// exitStatus(), without unwinding or waiting for any worker.
 class InterruptGuard : public QObject {
     Q_OBJECT
 public:
+    // For the whole process, every guard from now on.
+    static void leaveAtOnce();
+
     InterruptGuard();
     ~InterruptGuard() override;
     InterruptGuard(const InterruptGuard &) = delete;

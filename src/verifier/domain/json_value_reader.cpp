@@ -114,6 +114,26 @@ QtReading readWithQt(QByteArrayView bytes) {
     return {list.at(0), {}};
 }
 
+// Qt's reading of text that the strict check passed. An object or an array is
+// read where it lies, without a copy (a sealed title may be a hundred
+// megabytes); any other value goes through readWithQt.
+QtReading readStrictWithQt(QByteArrayView bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\r'))
+        ++at;
+    if (at == bytes.size() || (bytes[at] != '{' && bytes[at] != '['))
+        return readWithQt(bytes);
+    QJsonParseError parseError{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), bytes.size()), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return readWithQt(bytes); // for the message, as any refusal of Qt's
+    if (document.isObject())
+        return {document.object(), {}};
+    return {document.array(), {}};
+}
+
 } // namespace
 
 QJsonValue parseStrictJson(QByteArrayView bytes) {
@@ -124,12 +144,13 @@ QJsonValue parseStrictJson(QByteArrayView bytes) {
     // integers exact). Where Qt refuses the text too (a plain syntax error), its
     // message is the one given, as it always was; the check words the refusals
     // that Qt alone would let through (duplicate keys, lenient numbers and the like).
-    const std::optional<JsonSyntaxError> strictError = findStrictJsonError(bytes);
-    QtReading reading = readWithQt(bytes);
+    if (const std::optional<JsonSyntaxError> strictError = findStrictJsonError(bytes)) {
+        const QtReading reading = readWithQt(bytes);
+        throw FormatError(reading.error.isEmpty() ? strictError->message() : reading.error);
+    }
+    QtReading reading = readStrictWithQt(bytes);
     if (!reading.error.isEmpty())
         throw FormatError(reading.error);
-    if (strictError)
-        throw FormatError(strictError->message());
     return std::move(reading.value);
 }
 

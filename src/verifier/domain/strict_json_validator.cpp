@@ -310,34 +310,18 @@ bool Validator::scanEscape(QString *decoded) {
     return true;
 }
 
-// \uXXXX, and a surrogate pair as two of them: high, then low.
+// \uXXXX: the UTF-16 code unit it names. An escaped pair thus gives one
+// character, and any other escaped surrogate stays the lone code unit it
+// names, as JavaScript writes and reads it (a string cut inside a pair).
 bool Validator::scanUnicodeEscape(QString *decoded) {
-    const qsizetype start = m_i;
     const int unit = readHex4(m_i + 2);
     if (unit < 0) {
-        fail(start, QStringLiteral("invalid escape sequence"));
+        fail(m_i, QStringLiteral("invalid escape sequence"));
         return false;
     }
-    m_i += 6;
-    if (QChar::isLowSurrogate(char32_t(unit))) {
-        fail(start, QStringLiteral("lone low surrogate escape"));
-        return false;
-    }
-    int low = -1;
-    if (QChar::isHighSurrogate(char32_t(unit))) {
-        const bool escaped = m_i + 1 < m_n && m_p[m_i] == '\\' && m_p[m_i + 1] == 'u';
-        low = escaped ? readHex4(m_i + 2) : -1;
-        if (low < 0 || !QChar::isLowSurrogate(char32_t(low))) {
-            fail(start, QStringLiteral("high surrogate escape without a low surrogate escape"));
-            return false;
-        }
-        m_i += 6;
-    }
-    if (decoded) {
+    if (decoded)
         decoded->append(QChar(char16_t(unit)));
-        if (low >= 0)
-            decoded->append(QChar(char16_t(low)));
-    }
+    m_i += 6;
     return true;
 }
 

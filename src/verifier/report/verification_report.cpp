@@ -1,5 +1,6 @@
 #include "verifier/report/verification_report.h"
 
+#include "verifier/base/display_safe_text.h"
 #include "verifier/base/program_version.h"
 #include "verifier/domain/json_text.h"
 #include "verifier/session/viewer_session.h"
@@ -15,6 +16,19 @@ std::optional<qint64> regularFileSize(const QString &path) {
     if (!info.isFile())
         return std::nullopt;
     return info.size();
+}
+
+// The package's own texts of the media as far as a report carries them: title
+// and save name cut to maxDetailCharacters, the description to
+// maxDetailDescriptionCharacters, with "…", as the window shows them. A
+// package may seal a title of any length; a report stays small.
+std::optional<VerifiedProofMedia> boundedTexts(std::optional<VerifiedProofMedia> media) {
+    if (media) {
+        media->title = boundedForDisplay(media->title, maxDetailCharacters);
+        media->description = boundedForDisplay(media->description, maxDetailDescriptionCharacters);
+        media->downloadName = boundedForDisplay(media->downloadName, maxDetailCharacters);
+    }
+    return media;
 }
 
 std::optional<QString> utcText(const QDateTime &time) {
@@ -90,7 +104,7 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.error = session.error();
     report.errorKind = session.errorKind();
     report.checks = session.checks();
-    report.media = session.verifiedMedia();
+    report.media = boundedTexts(session.verifiedMedia());
     report.savedTo = savedTo;
     report.record = session.recordDetails();
     report.packageName = QFileInfo(package).fileName();

@@ -38,8 +38,11 @@ struct VerificationReport {
     QString programVersion;
 
     // The session's state now, the package file's name and size as they are
-    // now, the current time and this build's version. Reads the session and
-    // the file system (one stat); call it on the session's thread.
+    // now, the current time and this build's version. The media's title and
+    // save name are cut to maxDetailCharacters and its description to
+    // maxDetailDescriptionCharacters (with "…"), here and in the record
+    // details built from them. Reads the session and the file system (one
+    // stat); call it on the session's thread.
     static VerificationReport fromSession(const ViewerSession &session, const QString &package,
                                           const std::optional<QString> &savedTo,
                                           const QString &program);
@@ -54,7 +57,8 @@ struct VerificationReport {
 // record's signature covers], "signed": [keys signed by the owner: the
 // covered ones when the signature is confirmed, else none]}), packageName,
 // packageSize, checkedAt ("yyyy-MM-ddTHH:mm:ssZ"), program, programVersion.
-// Texts are written as read, never made safe to show.
+// Texts are written as read (only cut as fromSession cuts them), never made
+// safe to show.
 QByteArray verificationJson(const VerificationReport &report);
 
 } // namespace qvn

@@ -1,11 +1,14 @@
 #include "verifier/session/session_work.h"
 
+#include "verifier/base/secret_text.h"
+#include "verifier/domain/export/kept_file.h"
 #include "verifier/domain/export/private_file.h"
 #include "verifier/domain/export/save_target.h"
 
 #include "verifier/session/worker_task.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -57,15 +60,21 @@ UnlockOutcome otherFailure(std::exception_ptr failure) {
 }
 
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          MediaSink::Factory makeSink, QString outputPath,
-                                          QString password, ProofPackagePreview preview,
+                                          std::optional<KeptFileTarget> target, QString password,
+                                          ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control) {
     UnlockOutcome outcome;
+    // The one copy of the password from here on, wiped by the worker.
+    const auto secret = std::make_shared<QString>(std::move(password));
     try {
         // The work is named before it is awaited: GCC 12 destroys a closure
         // temporary in a co_await expression twice.
-        auto unlock = [restorer, makeSink, outputPath, password, preview, control] {
-            return restorer->unlockVerified(makeSink, outputPath, password, preview, control.get());
+        auto unlock = [restorer, target, secret, preview, control] {
+            const auto wipe = qScopeGuard([&secret] { wipeText(*secret); });
+            if (!target)
+                return restorer->unlockVerified([] { return MediaSink::discarding(); }, QString(),
+                                                *secret, preview, control.get());
+            return restorer->unlockToKeptFile(*target, *secret, preview, control.get());
         };
         outcome.media = co_await runOnWorker(std::move(unlock));
     } catch (const PackageError &e) {
@@ -84,16 +93,29 @@ QCoro::Task<> deleteOnWorker(VerifiedProofMedia media) {
     co_await runOnWorker(std::move(remove));
 }
 
-void saveCopy(const QString &source, const QString &destination, const QString &package) {
+void saveVerifiedCopy(const VerifiedProofMedia &media, const QString &destination,
+                      const QString &package) {
     if (const std::optional<QString> problem = saveTargetProblem(destination, package))
         throw FileSystemError(destination, *problem);
-    const int input = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (media.file && !media.file->isPublished() &&
+        QFileInfo(media.file->targetPath()).absoluteFilePath() ==
+            QFileInfo(destination).absoluteFilePath()) {
+        media.file->publish();
+        return;
+    }
+    int input = media.file ? media.file->descriptor() : -1;
+    if (input < 0)
+        input = ::open(QFile::encodeName(media.path).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         throw FileSystemError(
-            source, QStringLiteral("Cannot open %1: %2").arg(source, qt_error_string(errno)));
-    const auto closeInput = qScopeGuard([input] { ::close(input); });
-    // Written beside the destination and renamed over it only when complete;
-    // the rename replaces what stands at the destination, never a link's target.
+            media.path,
+            QStringLiteral("Cannot open %1: %2").arg(media.path, qt_error_string(errno)));
+    const auto closeInput = qScopeGuard([&media, input] {
+        if (!media.file)
+            ::close(input);
+    });
+    // Written beside the destination and put over it only when complete; that
+    // replaces what stands at the destination, never a link's target.
     PrivateFile output(destination, PrivateFile::Access::asUmaskAllows);
     output.copyFrom(input);
     output.commit();

@@ -54,17 +54,24 @@ struct UnlockOutcome {
 
 UnlockOutcome otherFailure(std::exception_ptr failure);
 
-// `makeSink` writes the media to `outputPath` (or nowhere: `outputPath` empty).
+// Unlocks into a kept file staged for `target` (ProofPackageRestorer::
+// unlockToKeptFile), or nowhere without a target. The password's characters
+// are overwritten once the unlock is over (wipeText).
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          MediaSink::Factory makeSink, QString outputPath,
-                                          QString password, ProofPackagePreview preview,
+                                          std::optional<KeptFileTarget> target, QString password,
+                                          ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control);
 
 QCoro::Task<> deleteOnWorker(VerifiedProofMedia media);
 
-// Copies `source` to `destination` when saveTargetProblem finds nothing
-// against it (`package`: the open package's path, never replaced): written
-// beside it and renamed over it only when complete. Raises FileSystemError.
-void saveCopy(const QString &source, const QString &destination, const QString &package);
+// Saves the verified media at `destination` when saveTargetProblem finds
+// nothing against it (`package`: the open package's path, never replaced).
+// Media staged for that very destination (MediaOutput::Kind::file) is put in
+// place as it is; any other is copied from the descriptor kept since the
+// verification (never from a name, which may have been replaced since) into
+// a private file beside the destination, which takes its place only when
+// complete. Raises FileSystemError.
+void saveVerifiedCopy(const VerifiedProofMedia &media, const QString &destination,
+                      const QString &package);
 
 } // namespace qvn::session_work

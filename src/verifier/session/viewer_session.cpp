@@ -2,6 +2,7 @@
 
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_checks.h"
+#include "verifier/domain/export/private_folder.h"
 #include "verifier/session/failure_text.h"
 #include "verifier/session/progress_relay.h"
 #include "verifier/session/session_work.h"
@@ -9,12 +10,12 @@
 
 #include <QDir>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace qvn {
 
@@ -63,8 +64,9 @@ struct ViewerSession::Impl {
     quint64 generation = 0;
     // The control of the running unlock while it is the latest operation.
     std::shared_ptr<UnlockControl> unlockControl;
-    // The per-unlock directories made by this run, removed at quit.
-    QStringList unlockDirectories;
+    // The per-unlock directories made by this run, locked while it lives and
+    // removed at quit.
+    std::vector<std::unique_ptr<PrivateFolder>> unlockFolders;
 
     bool isCurrent(quint64 operation) const { return generation == operation; }
 
@@ -75,8 +77,8 @@ struct ViewerSession::Impl {
     static void startBusy(ViewerSession &session);
     static void endBusy(ViewerSession &session);
     static QString makeOutputPath(ViewerSession &session);
-    static std::pair<QString, MediaSink::Factory> sinkFor(ViewerSession &session,
-                                                          const MediaOutput &output);
+    static std::optional<KeptFileTarget> targetFor(ViewerSession &session,
+                                                   const MediaOutput &output);
     static void setError(ViewerSession &session, const FailureText &failure);
     static void publishOpen(ViewerSession &session, const InspectOutcome &outcome,
                             const std::optional<ProofCheckResult> &signature, const QString &path);
@@ -131,34 +133,30 @@ void ViewerSession::Impl::endBusy(ViewerSession &session) {
 }
 
 QString ViewerSession::Impl::makeOutputPath(ViewerSession &session) {
-    const QString parent = QDir::tempPath();
-    // mkdtemp: a fresh directory, readable by the owner only (0700).
-    QTemporaryDir directory(QDir(parent).filePath(QStringLiteral("quorvane_viewer_XXXXXX")));
-    if (!directory.isValid())
-        throw FileSystemError(parent, QStringLiteral("Cannot create a private directory in %1: %2")
-                                          .arg(parent, directory.errorString()));
-    directory.setAutoRemove(false);
-    session.m_impl->unlockDirectories.append(directory.path());
-    return directory.filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
+    // A fresh 0700 directory, locked so that a later run can tell it is ours.
+    std::unique_ptr<PrivateFolder> folder = PrivateFolder::create();
+    const QString path =
+        QDir(folder->path())
+            .filePath(QStringLiteral("verified-%1.bin").arg(microsecondsSinceEpoch()));
+    session.m_impl->unlockFolders.push_back(std::move(folder));
+    return path;
 }
 
-std::pair<QString, MediaSink::Factory> ViewerSession::Impl::sinkFor(ViewerSession &session,
-                                                                    const MediaOutput &output) {
+std::optional<KeptFileTarget> ViewerSession::Impl::targetFor(ViewerSession &session,
+                                                             const MediaOutput &output) {
     using Access = PrivateFile::Access;
     using Durability = PrivateFile::Durability;
     switch (output.kind) {
     case MediaOutput::Kind::nowhere:
-        return {QString(), [] { return MediaSink::discarding(); }};
+        return std::nullopt;
     case MediaOutput::Kind::file:
-        return {output.path, [path = output.path] {
-                    return MediaSink::toFile(path, Access::asUmaskAllows, Durability::durable);
-                }};
+        return KeptFileTarget{output.path, Access::asUmaskAllows, Durability::durable,
+                              output.staging};
     case MediaOutput::Kind::privateFile:
         break;
     }
-    const QString path = makeOutputPath(session);
-    return {path,
-            [path] { return MediaSink::toFile(path, Access::ownerOnly, Durability::throwaway); }};
+    return KeptFileTarget{makeOutputPath(session), Access::ownerOnly, Durability::throwaway,
+                          output.staging};
 }
 
 void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &failure) {
@@ -300,16 +298,16 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     const Shown before{m_checks, m_error, m_errorKind};
     Impl::startBusy(*this);
 
-    std::pair<QString, MediaSink::Factory> sink;
+    std::optional<KeptFileTarget> target;
     UnlockOutcome outcome;
     try {
-        sink = Impl::sinkFor(*this, output);
+        target = Impl::targetFor(*this, output);
     } catch (...) {
         outcome = otherFailure(std::current_exception());
     }
     if (!outcome.failure)
-        outcome = co_await unlockOnWorker(m_restorer, sink.second, sink.first, password, preview,
-                                          control);
+        outcome = co_await unlockOnWorker(m_restorer, std::move(target), std::move(password),
+                                          preview, control);
 
     if (!self || !m_impl->isCurrent(operation)) {
         // Overtaken by a newer open or unlock: keep nothing of this one.
@@ -328,10 +326,12 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
 QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
     if (!m_verifiedMedia)
         throw std::logic_error("Unlock a package before saving media.");
-    const QString source = m_verifiedMedia->path;
-    const QString package = m_verifiedMedia->preview.sourcePath.value_or(QString());
-    auto copy = [source, destinationPath, package] {
-        saveCopy(source, destinationPath, package);
+    // The copy holds the verified file open until the save is done, even if
+    // the session lets it go meanwhile.
+    const VerifiedProofMedia media = *m_verifiedMedia;
+    const QString package = media.preview.sourcePath.value_or(QString());
+    auto copy = [media, destinationPath, package] {
+        saveVerifiedCopy(media, destinationPath, package);
     }; // named: see inspectOnWorker
     co_await runOnWorker(std::move(copy));
 }
@@ -368,8 +368,8 @@ void ViewerSession::cleanUpAtQuit() {
             // The directory's removal below tries once more.
         }
     }
-    for (const QString &directory : std::exchange(m_impl->unlockDirectories, {}))
-        QDir(directory).removeRecursively();
+    for (const std::unique_ptr<PrivateFolder> &folder : std::exchange(m_impl->unlockFolders, {}))
+        folder->remove();
 }
 
 std::unique_ptr<ViewerSession>

@@ -37,15 +37,19 @@ struct ComparisonOutcome {
     std::exception_ptr failure;
 };
 
-// Where an unlock puts the verified media.
+// Where an unlock puts the verified media. The media is kept open by
+// descriptor either way (VerifiedProofMedia::file), so that what is shown and
+// saved is what was verified; `staging` says whether its file may have no name
+// at all (where the kernel allows it) or always has a hidden one.
 struct MediaOutput {
     enum class Kind {
         privateFile, // a throwaway 0600 file in a private directory of this run
         nowhere,     // fingerprinted only: a check that keeps no plaintext
-        file,        // `path`, readable as the umask allows and flushed to disk
+        file,        // staged beside `path` and put there by saveVerifiedMedia(path)
     };
     Kind kind = Kind::privateFile;
     QString path;
+    PrivateFile::Staging staging = PrivateFile::Staging::unnamedWherePossible;
 };
 
 // The one observable state holder of the package open in the viewer: its
@@ -118,7 +122,8 @@ public:
     // Raises std::logic_error("Unlock a package before saving media.") without
     // verified media. A destination that saveTargetProblem refuses (the open
     // package, a link, anything but a regular file) or a failed copy raises
-    // FileSystemError; nothing is written then.
+    // FileSystemError; nothing is written then. What is saved is read from the
+    // descriptor kept since the verification, never again by a name.
     QCoro::Task<> saveVerifiedMedia(QString destinationPath);
     // Cancels a running unlock: the open package stays as it was before the
     // unlock, nothing is left on disk.

@@ -37,6 +37,11 @@ void TestDisplaySafeText::singleLine_data() {
                               << u"a[U+0000]b[U+0007]c[U+001B]d[U+007F]e[U+0085]"_qs;
     QTest::newRow("tag characters outside the basic plane")
         << u"a\U000E0041b"_qs << u"a[U+E0041]b"_qs;
+    QTest::newRow("lone surrogates") << u"a"_qs + QChar(char16_t(0xD83D)) + u"b"_qs +
+                                            QChar(char16_t(0xDC00)) + QChar(char16_t(0xD800))
+                                     << u"a[U+D83D]b[U+DC00][U+D800]"_qs;
+    QTest::newRow("a pair stays, the half after it does not")
+        << u"😀"_qs + QChar(char16_t(0xDE00)) << u"😀[U+DE00]"_qs;
     QTest::newRow("Hangul filler") << u"a\u3164b"_qs << u"a[U+3164]b"_qs;
     QTest::newRow("tab becomes a space") << u"a\tb"_qs << u"a b"_qs;
     QTest::newRow("line breaks shown in one line")

@@ -105,15 +105,56 @@ private slots:
         QCOMPARE(keys.size(), 2);
     }
 
+    // Escaped surrogates that are not an escaped pair are valid JSON (what
+    // JavaScript writes for a string cut inside a pair): each is read as the
+    // lone UTF-16 code unit it names, in values and keys alike.
+    void keepsLoneSurrogateEscapes_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<char16_t>>("units");
+        QTest::newRow("lone high") << QByteArray(R"("\uD800")") << QList<char16_t>{0xD800};
+        QTest::newRow("lone low") << QByteArray(R"("\udc00")") << QList<char16_t>{0xDC00};
+        QTest::newRow("high then a character")
+            << QByteArray(R"("a\uD83Dx")") << QList<char16_t>{u'a', 0xD83D, u'x'};
+        QTest::newRow("high then high")
+            << QByteArray(R"("\uD83D\uD83D")") << QList<char16_t>{0xD83D, 0xD83D};
+        QTest::newRow("high then a plain escape")
+            << QByteArray(R"("\uD83D\u0041")") << QList<char16_t>{0xD83D, u'A'};
+        QTest::newRow("high then \\n")
+            << QByteArray(R"("\uD83D\n")") << QList<char16_t>{0xD83D, u'\n'};
+        QTest::newRow("low then high")
+            << QByteArray(R"("\uDE00\uD83D")") << QList<char16_t>{0xDE00, 0xD83D};
+        QTest::newRow("high at the end of a cut emoji")
+            << QByteArray(R"("😀\ud83d")") << QList<char16_t>{0xD83D, 0xDE00, 0xD83D};
+        QTest::newRow("in a key") << QByteArray(R"({"k\uDFFF":1})")
+                                  << QList<char16_t>{u'k', 0xDFFF};
+    }
+    void keepsLoneSurrogateEscapes() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<char16_t>, units);
+        const std::optional<json::JsonSyntaxError> error = json::findStrictJsonError(text);
+        QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        const QJsonValue value = json::parseStrictJson(text);
+        const QString read = value.isObject() ? value.toObject().keys().value(0) : value.toString();
+        QCOMPARE(QList<char16_t>(read.utf16(), read.utf16() + read.size()), units);
+    }
+
+    // Lone surrogates are no way around the rest: raw bytes that encode one,
+    // malformed escapes and duplicate keys stay refused.
+    void loneSurrogatesChangeNothingElse() {
+        QVERIFY(parseMessage(QByteArray::fromHex("22eda08022")).startsWith(u"Invalid UTF-8"));
+        QVERIFY(parseMessage(R"("\uD80")").startsWith(u"Invalid JSON"));
+        QVERIFY(parseMessage(R"("\uD800\uDC0")").startsWith(u"Invalid JSON"));
+        QVERIFY(parseMessage(R"({"\ud800":1,"\uD800":2})").contains(u"duplicate key"));
+        // A pair written as two escapes and as UTF-8 is one key.
+        QVERIFY(parseMessage(R"({"😀":1,"\ud83d\ude00":2})").contains(u"duplicate key"));
+    }
+
     void refuses_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<qsizetype>("offset");
         QTest::addColumn<QString>("reason");
         const QString control = QStringLiteral("control character in string");
         const QString escape = QStringLiteral("invalid escape sequence");
-        const QString unpairedHigh =
-            QStringLiteral("high surrogate escape without a low surrogate escape");
-        const QString loneLow = QStringLiteral("lone low surrogate escape");
         const QString number = QStringLiteral("invalid number");
         const QString unexpected = QStringLiteral("unexpected character");
         const QString end = QStringLiteral("unexpected end of input");
@@ -137,22 +178,6 @@ private slots:
         QTest::newRow("\\u with a non-hex digit")
             << QByteArray(R"("\u00g0")") << qsizetype(1) << escape;
         QTest::newRow("\\u at the end") << QByteArray(R"("\u00)") << qsizetype(1) << escape;
-
-        QTest::newRow("lone high surrogate")
-            << QByteArray(R"("\uD800")") << qsizetype(1) << unpairedHigh;
-        QTest::newRow("high surrogate then a character")
-            << QByteArray(R"("a\uD83Dx")") << qsizetype(2) << unpairedHigh;
-        QTest::newRow("high surrogate then high")
-            << QByteArray(R"("\uD83D\uD83D")") << qsizetype(1) << unpairedHigh;
-        QTest::newRow("high surrogate then a plain escape")
-            << QByteArray(R"("\uD83D\u0041")") << qsizetype(1) << unpairedHigh;
-        QTest::newRow("high surrogate then \\n")
-            << QByteArray(R"("\uD83D\n")") << qsizetype(1) << unpairedHigh;
-        QTest::newRow("lone low surrogate") << QByteArray(R"("\uDC00")") << qsizetype(1) << loneLow;
-        QTest::newRow("low surrogate then high")
-            << QByteArray(R"("\uDE00\uD83D")") << qsizetype(1) << loneLow;
-        QTest::newRow("lone surrogate in a key")
-            << QByteArray(R"({"k\uDFFF":1})") << qsizetype(3) << loneLow;
 
         QTest::newRow("1.") << QByteArray("1.") << qsizetype(0) << number;
         QTest::newRow(".5") << QByteArray(".5") << qsizetype(0) << number;
@@ -183,6 +208,9 @@ private slots:
         QTest::newRow("duplicate raw and escaped astral")
             << QByteArray("{\"\xF0\x9F\x98\x80\":1,\"\\uD83D\\uDE00\":2}") << qsizetype(10)
             << QStringLiteral("duplicate key \"") + QString::fromUcs4(U"\U0001F600", 1) + u'"';
+        QTest::newRow("duplicate lone surrogate key")
+            << QByteArray(R"({"k\uDFFF":1,"k\udfff":2})") << qsizetype(13)
+            << QStringLiteral(R"(duplicate key "k)") + QChar(0xDFFF) + QLatin1Char(0x22);
         QTest::newRow("duplicate in a nested object")
             << QByteArray(R"({"a":{"b":1,"b":2}})") << qsizetype(12) << R"(duplicate key "b")";
         QTest::newRow("duplicate in the second of two objects")

@@ -28,7 +28,8 @@ VerificationReport reportFor(const SealedV1 &sealed) {
                                    .path = {},
                                    .gpsLatitude = {},
                                    .gpsLongitude = {},
-                                   .mediaSha256 = {}};
+                                   .mediaSha256 = {},
+                                   .file = {}};
     report.media = media;
     report.record = RecordDetails::of(preview, &media);
     report.packageName = QStringLiteral("harbour.qvnproof");

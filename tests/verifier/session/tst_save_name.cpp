@@ -65,6 +65,9 @@ void TestSaveName::longNamesKeepTheirExtension() {
     QVERIFY(wide.toUtf8().size() <= 255);
     QVERIFY(wide.endsWith(u".jpg"_qs));
     QCOMPARE(wide.size(), 83 + 4); // 249 + 4 bytes
+    // A package may name its media with megabytes: cut in one pass, pairs whole.
+    const QString huge = safeSaveName(u"😀"_qs.repeated(1 << 20) + u".mp4"_qs, fallback);
+    QCOMPARE(huge, u"😀"_qs.repeated(62) + u".mp4"_qs); // 248 + 4 bytes
 }
 
 void TestSaveName::mediaNameTakesTheTypesExtension_data() {

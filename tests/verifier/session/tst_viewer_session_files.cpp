@@ -2,6 +2,8 @@
 
 #include "viewer_session_fixture.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include "support/coro_wait.h"
@@ -15,6 +17,22 @@
 using namespace qvn;
 using namespace qvn::test;
 
+namespace {
+
+constexpr PrivateFile::Staging unnamed = PrivateFile::Staging::unnamedWherePossible;
+
+MediaOutput privateFile(PrivateFile::Staging staging) {
+    return {MediaOutput::Kind::privateFile, QString(), staging};
+}
+
+void addStagings() {
+    QTest::addColumn<PrivateFile::Staging>("staging");
+    QTest::newRow("unnamed") << unnamed;
+    QTest::newRow("named") << PrivateFile::Staging::named;
+}
+
+} // namespace
+
 class TestViewerSessionFiles : public ViewerSessionTestCase {
     Q_OBJECT
 
@@ -22,73 +40,135 @@ private slots:
     void initTestCase() { setUpRun(); }
     void cleanup() { cleanUpTest(); }
 
+    void openingDeletesTheVerifiedFile_data() { addStagings(); }
     void openingDeletesTheVerifiedFile() {
+        QFETCH(PrivateFile::Staging, staging);
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
-        await(session->unlock(password));
+        await(session->unlock(password, privateFile(staging)));
         const QString verified = session->verifiedMedia()->path;
         QVERIFY(QFile::exists(verified));
+        QCOMPARE(filesIn(unlockDirectories()).size(), staging == unnamed ? 0 : 1);
 
         await(session->openPackage(packageOf(Kind::noRecord, QStringLiteral("b.qvnproof"))));
         QVERIFY(!session->verifiedMedia());
         QVERIFY(!QFile::exists(verified));
         // The directory stays, empty.
-        QVERIFY(QFileInfo(verified).dir().exists());
+        QCOMPARE(unlockDirectories().size(), 1);
+        QCOMPARE(filesIn(unlockDirectories()), QStringList());
     }
 
     // A check that keeps nothing writes no plaintext at all; a copy asked for
-    // goes straight to its place, readable as the umask allows.
+    // is staged beside its place (without a name where the kernel allows),
+    // private until it is put there, and then readable as the umask allows.
     void mediaOutputs_data() {
         QTest::addColumn<bool>("toFile");
-        QTest::newRow("nowhere") << false;
-        QTest::newRow("a file") << true;
+        QTest::addColumn<PrivateFile::Staging>("staging");
+        QTest::newRow("nowhere") << false << unnamed;
+        QTest::newRow("a file") << true << unnamed;
+        QTest::newRow("a file staged under a name") << true << PrivateFile::Staging::named;
     }
     void mediaOutputs() {
         QFETCH(bool, toFile);
+        QFETCH(PrivateFile::Staging, staging);
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
-        const QString target = m_packages->filePath(QStringLiteral("copy.jpg"));
-        const MediaOutput output = toFile ? MediaOutput{MediaOutput::Kind::file, target}
+        QTemporaryDir saves(m_tempRoot->filePath(QStringLiteral("saves")));
+        const QString target = saves.filePath(QStringLiteral("copy.jpg"));
+        const MediaOutput output = toFile ? MediaOutput{MediaOutput::Kind::file, target, staging}
                                           : MediaOutput{MediaOutput::Kind::nowhere, QString()};
         await(session->unlock(password, output));
 
         QCOMPARE(session->verdict(), ProofVerdict::match);
         QCOMPARE(session->verifiedMedia()->mediaSha256, sha256Hex(harbourMedia()));
-        QCOMPARE(session->verifiedMedia()->path, toFile ? target : QString());
         QVERIFY(unlockDirectories().isEmpty());
-        QCOMPARE(QFile::exists(target), toFile);
-        if (toFile) {
-            QCOMPARE(readFileOrDie(target), harbourMedia());
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            QCOMPARE(test::fileModeOf(target), int(0666 & ~mask));
-        }
-        await(session->discardVerified());
         QVERIFY(!QFile::exists(target));
+        const QStringList staged = QDir(saves.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(staged.size(), toFile && staging == PrivateFile::Staging::named ? 1 : 0);
+        for (const QString &name : staged)
+            QCOMPARE(test::fileModeOf(saves.filePath(name)), 0600);
+        if (!toFile) {
+            QCOMPARE(session->verifiedMedia()->path, QString());
+            return;
+        }
+        QCOMPARE(readFileOrDie(session->verifiedMedia()->path), harbourMedia());
+        await(session->saveVerifiedMedia(target));
+        QCOMPARE(readFileOrDie(target), harbourMedia());
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(test::fileModeOf(target), int(0666 & ~mask));
+        QCOMPARE(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("copy.jpg")});
+        // In place it is the user's file: discarding the media leaves it.
+        await(session->discardVerified());
+        QCOMPARE(readFileOrDie(target), harbourMedia());
+    }
+
+    // What is saved and shown after a match is what was verified: read from
+    // the descriptor kept since, never again by a name. Where the media has a
+    // name, replacing or removing it changes nothing; where it has none, a
+    // file planted under today's name changes nothing either.
+    void whatIsSavedIsWhatWasVerified_data() { addStagings(); }
+    void whatIsSavedIsWhatWasVerified() {
+        QFETCH(PrivateFile::Staging, staging);
+        auto session = newSession();
+        await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
+        await(session->unlock(password, privateFile(staging)));
+        QCOMPARE(session->verdict(), ProofVerdict::match);
+        const QString directory = unlockDirectories().value(0);
+        const QStringList names = filesIn({directory});
+        QCOMPARE(names.size(), staging == unnamed ? 0 : 1);
+        const QString name =
+            names.value(0, QDir(directory).filePath(QStringLiteral("verified-1.bin")));
+
+        const QString planted = writePackage(QStringLiteral("planted"), "not what was verified");
+        QCOMPARE(
+            ::rename(QFile::encodeName(planted).constData(), QFile::encodeName(name).constData()),
+            0);
+        QCOMPARE(readFileOrDie(session->verifiedMedia()->path), harbourMedia());
+        const QString first = m_packages->filePath(QStringLiteral("first.jpg"));
+        await(session->saveVerifiedMedia(first));
+        QCOMPARE(readFileOrDie(first), harbourMedia());
+
+        QVERIFY(QFile::remove(name));
+        const QString second = m_packages->filePath(QStringLiteral("second.jpg"));
+        await(session->saveVerifiedMedia(second));
+        QCOMPARE(readFileOrDie(second), harbourMedia());
+        QCOMPARE(readFileOrDie(session->verifiedMedia()->path), harbourMedia());
     }
 
     void discardingAFileAlreadyGoneIsNoFailure() {
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
-        await(session->unlock(password));
-        QVERIFY(QFile::remove(session->verifiedMedia()->path));
+        await(session->unlock(password, privateFile(PrivateFile::Staging::named)));
+        const QStringList names = filesIn(unlockDirectories());
+        QCOMPARE(names.size(), 1);
+        QVERIFY(QFile::remove(names.first()));
         await(session->discardVerified());
         QVERIFY(!session->verifiedMedia());
     }
 
+    void aSecondUnlockReplacesTheFirstFile_data() { addStagings(); }
     void aSecondUnlockReplacesTheFirstFile() {
+        QFETCH(PrivateFile::Staging, staging);
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
-        await(session->unlock(password));
+        await(session->unlock(password, privateFile(staging)));
         const QString first = session->verifiedMedia()->path;
-        await(session->unlock(password));
+        const QStringList firstNames = filesIn(unlockDirectories());
+        await(session->unlock(password, privateFile(staging)));
         const QString second = session->verifiedMedia()->path;
 
+        // Never the path of the first: a picture shown by its path is this one.
+        QVERIFY(first != second);
         QVERIFY(!QFile::exists(first));
-        QVERIFY(QFile::exists(second));
-        QVERIFY(QFileInfo(first).dir() != QFileInfo(second).dir());
-        QCOMPARE(unlockDirectories().size(), 2);
-        QCOMPARE(filesIn(unlockDirectories()), QStringList{second});
+        QCOMPARE(readFileOrDie(second), harbourMedia());
+        const QStringList directories = unlockDirectories();
+        QCOMPARE(directories.size(), 2);
+        const QStringList names = filesIn(directories);
+        QCOMPARE(names.size(), staging == unnamed ? 0 : 1);
+        for (const QString &name : names)
+            QVERIFY(!firstNames.contains(name));
     }
 
     void savingNeedsVerifiedMedia_data() {
@@ -185,6 +265,8 @@ private slots:
 
         session->cleanUpAtQuit();
         QVERIFY(!session->verifiedMedia());
+        // The worker's finished future held a copy of the result until now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!QFile::exists(verified));
         QCOMPARE(unlockDirectories(), QStringList());
     }

@@ -271,18 +271,15 @@ private slots:
         QCOMPARE(session->preview()->fingerprint, preview.fingerprint);
         QCOMPARE(session->preview()->sourcePath, preview.sourcePath);
 
-        // One new private directory; the verified file in it, or nothing.
+        // One new private directory. The verified file in it has no name (a
+        // run that dies leaves nothing): it is read through its descriptor.
         const QStringList directories = unlockDirectories();
         QCOMPARE(directories.size(), 1);
         QCOMPARE(test::fileModeOf(directories.first()), 0700);
-        QCOMPARE(filesIn(directories).size(), verified ? 1 : 0);
+        QCOMPARE(filesIn(directories), QStringList());
         if (verified) {
             const VerifiedProofMedia &media = *session->verifiedMedia();
-            QCOMPARE(QFileInfo(media.path).dir().absolutePath(),
-                     QDir(directories.first()).absolutePath());
-            QVERIFY(QRegularExpression(QStringLiteral("^verified-[0-9]{16,}\\.bin$"))
-                        .match(QFileInfo(media.path).fileName())
-                        .hasMatch());
+            QVERIFY2(media.path.startsWith(u"/proc/self/fd/"), qPrintable(media.path));
             QCOMPARE(test::fileModeOf(media.path), 0600);
             QCOMPARE(readFileOrDie(media.path), harbourMedia());
             QCOMPARE(media.downloadName, QStringLiteral("harbour_at_dawn.jpg"));

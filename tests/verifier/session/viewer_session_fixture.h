@@ -115,12 +115,16 @@ inline QStringList unlockDirectories() {
     return paths;
 }
 
+// The files in the directories, hidden ones included, but for the lock file
+// by which a run tells that the directory is its own.
 inline QStringList filesIn(const QStringList &directories) {
     QStringList files;
     for (const QString &directory : directories) {
         for (const QString &name :
-             QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            files << QDir(directory).filePath(name);
+             QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name != QLatin1String(".lock"))
+                files << QDir(directory).filePath(name);
+        }
     }
     return files;
 }

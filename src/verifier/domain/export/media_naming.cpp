@@ -6,6 +6,11 @@
 namespace qvn {
 namespace {
 
+// Of a longer title only the start is made into a name: no name is shown or
+// offered longer than a few hundred characters, and a sealed title may be a
+// hundred megabytes.
+constexpr qsizetype maxTitleForName = 4096;
+
 bool isNameCharacter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
@@ -27,7 +32,7 @@ QString collapseToName(const QString &title) {
 } // namespace
 
 QString downloadNameFor(const QString &mime, const QString &title) {
-    QString base = collapseToName(title);
+    QString base = collapseToName(title.left(maxTitleForName));
     if (base.startsWith(u'_'))
         base.remove(0, 1);
     if (base.endsWith(u'_'))

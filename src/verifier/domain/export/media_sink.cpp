@@ -18,6 +18,18 @@ private:
     PrivateFile m_file;
 };
 
+class KeptFileSink final : public MediaSink {
+public:
+    KeptFileSink(const KeptFileTarget &target, std::shared_ptr<KeptFile> &kept)
+        : m_file(target.path, target.access, target.durability, target.staging), m_kept(kept) {}
+    void write(QByteArrayView bytes) override { m_file.write(bytes); }
+    void commit() override { m_kept = m_file.keep(); }
+
+private:
+    PrivateFile m_file;
+    std::shared_ptr<KeptFile> &m_kept;
+};
+
 class MemorySink final : public MediaSink {
 public:
     MemorySink(QByteArray &media, qint64 capacityHint) : m_target(media) {
@@ -73,6 +85,11 @@ private:
 std::unique_ptr<MediaSink> MediaSink::toFile(const QString &path, PrivateFile::Access access,
                                              PrivateFile::Durability durability) {
     return std::make_unique<FileSink>(path, access, durability);
+}
+
+std::unique_ptr<MediaSink> MediaSink::toKeptFile(const KeptFileTarget &target,
+                                                 std::shared_ptr<KeptFile> &kept) {
+    return std::make_unique<KeptFileSink>(target, kept);
 }
 
 std::unique_ptr<MediaSink> MediaSink::toMemory(QByteArray &media, qint64 capacityHint) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "verifier/domain/export/kept_file.h"
 #include "verifier/domain/export/private_file.h"
 
 #include <QByteArray>
@@ -10,6 +11,15 @@
 #include <memory>
 
 namespace qvn {
+
+// A private file staged for `path` and kept open once written (see
+// PrivateFile and KeptFile).
+struct KeptFileTarget {
+    QString path;
+    PrivateFile::Access access = PrivateFile::Access::ownerOnly;
+    PrivateFile::Durability durability = PrivateFile::Durability::throwaway;
+    PrivateFile::Staging staging = PrivateFile::Staging::unnamedWherePossible;
+};
 
 // Where the media of an unlock goes, chunk by chunk in order, while the reader
 // still checks the package. Nothing a sink received may be trusted before
@@ -31,6 +41,11 @@ public:
     static std::unique_ptr<MediaSink>
     toFile(const QString &path, PrivateFile::Access access = PrivateFile::Access::ownerOnly,
            PrivateFile::Durability durability = PrivateFile::Durability::durable);
+    // Into a private file staged for `target.path` that is kept open on
+    // commit (PrivateFile::keep): `kept`, which must outlive the sink,
+    // receives it. Nothing is at the path until the caller publishes the file.
+    static std::unique_ptr<MediaSink> toKeptFile(const KeptFileTarget &target,
+                                                 std::shared_ptr<KeptFile> &kept);
     // Into memory: on commit the media is moved into `media`, which must
     // outlive the sink. `capacityHint`: the media length where it is known to
     // be plausible, else 0.

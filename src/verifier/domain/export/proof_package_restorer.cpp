@@ -90,6 +90,10 @@ QByteArray ProofPackageRestorer::_readExact(QIODevice &file, qint64 count) {
 // --- Verified media ----------------------------------------------------------
 
 void VerifiedProofMedia::deleteMedia() const {
+    if (this->file) {
+        this->file->removeName();
+        return;
+    }
     QFile file(path);
     if (!file.exists())
         return;

@@ -44,6 +44,10 @@ struct UnlockedProofPackage {
 
 // An unlock to a file: `path` holds exactly the verified media, and
 // `mediaSha256` is the fingerprint computed over it as it was decrypted.
+// When the media is kept open (`file`, unlockToKeptFile), `path` is the
+// descriptor's path: it reads the verified bytes for as long as a copy of this
+// value lives, whatever happens to any name the file had, and the file itself
+// has no name where the kernel allows it.
 struct VerifiedProofMedia {
     ProofPackagePreview preview;
     QString title;
@@ -53,9 +57,12 @@ struct VerifiedProofMedia {
     std::optional<QString> gpsLatitude;
     std::optional<QString> gpsLongitude;
     QString mediaSha256;
+    std::shared_ptr<KeptFile> file; // shared by every copy; none for a path alone
 
-    // Deletes the file at `path` if it exists; a file already gone is no failure.
-    // Raises std::runtime_error when an existing file cannot be removed.
+    // Removes the media's name: the kept file's staging name (its descriptor
+    // closes with the last copy of this value), or the file at `path`. A file
+    // already gone is no failure. Raises std::runtime_error when an existing
+    // file cannot be removed.
     void deleteMedia() const;
 };
 
@@ -88,6 +95,11 @@ public:
     VerifiedProofMedia unlockToFile(const QString &outputPath, const QString &password,
                                     const ProofPackagePreview &preview,
                                     const UnlockControl *control = nullptr) const;
+    // The same into a private file staged for `target.path` and kept open
+    // (MediaSink::toKeptFile): the result's `file` holds it and `path` reads it.
+    VerifiedProofMedia unlockToKeptFile(const KeptFileTarget &target, const QString &password,
+                                        const ProofPackagePreview &preview,
+                                        const UnlockControl *control = nullptr) const;
     // The same into the sink `makeSink` creates, which writes to `path` (or
     // nowhere: `path` empty).
     VerifiedProofMedia unlockVerified(const MediaSink::Factory &makeSink, const QString &path,

@@ -137,6 +137,19 @@ VerifiedProofMedia ProofPackageRestorer::unlockToFile(const QString &outputPath,
                           password, preview, control);
 }
 
+VerifiedProofMedia ProofPackageRestorer::unlockToKeptFile(const KeptFileTarget &target,
+                                                          const QString &password,
+                                                          const ProofPackagePreview &preview,
+                                                          const UnlockControl *control) const {
+    std::shared_ptr<KeptFile> kept;
+    VerifiedProofMedia media =
+        unlockVerified([&target, &kept] { return MediaSink::toKeptFile(target, kept); }, QString(),
+                       password, preview, control);
+    media.path = kept->path();
+    media.file = std::move(kept);
+    return media;
+}
+
 VerifiedProofMedia ProofPackageRestorer::unlockVerified(const MediaSink::Factory &makeSink,
                                                         const QString &path,
                                                         const QString &password,
@@ -150,7 +163,8 @@ VerifiedProofMedia ProofPackageRestorer::unlockVerified(const MediaSink::Factory
                               .path = path,
                               .gpsLatitude = opened.gpsLatitude,
                               .gpsLongitude = opened.gpsLongitude,
-                              .mediaSha256 = opened.mediaSha256};
+                              .mediaSha256 = opened.mediaSha256,
+                              .file = nullptr};
 }
 
 } // namespace qvn

@@ -80,16 +80,14 @@ void moveIntoPlace(const QString &staged, const QString &destination, const QStr
 void saveBytes(const QByteArray &bytes, const QString &destination, const QString &package) {
     if (const std::optional<QString> problem = saveTargetProblem(destination, package))
         throw FileSystemError(destination, *problem);
-    const QString staged = stagingPathBeside(destination);
-    PrivateFile file(staged, PrivateFile::Access::asUmaskAllows);
+    // Private (0600, and without a name where the kernel allows) until it
+    // takes the destination's place; removed on every failure.
+    PrivateFile file(destination, PrivateFile::Access::asUmaskAllows);
     file.write(bytes);
+    // Judged again just before: what stands there may have changed meanwhile.
+    if (const std::optional<QString> problem = saveTargetProblem(destination, package))
+        throw FileSystemError(destination, *problem);
     file.commit();
-    try {
-        moveIntoPlace(staged, destination, package);
-    } catch (...) {
-        QFile::remove(staged);
-        throw;
-    }
 }
 
 } // namespace qvn

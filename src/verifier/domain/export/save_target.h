@@ -23,9 +23,10 @@ QString stagingPathBeside(const QString &destination);
 // Raises FileSystemError; `staged` is left as it was then.
 void moveIntoPlace(const QString &staged, const QString &destination, const QString &package);
 
-// Writes `bytes` to a file beside `destination` and moves it into place, as
-// above: nothing is written when saveTargetProblem refuses the destination,
-// and nothing stays behind when the write or the move fails (FileSystemError).
+// Writes `bytes` to a private file beside `destination` (PrivateFile: 0600 and
+// without a name until it is in place) and puts it there: nothing is written
+// when saveTargetProblem refuses the destination, and nothing stays behind
+// when the write or the move fails (FileSystemError).
 void saveBytes(const QByteArray &bytes, const QString &destination, const QString &package);
 
 } // namespace qvn

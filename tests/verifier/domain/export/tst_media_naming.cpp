@@ -45,6 +45,8 @@ void TestMediaNaming::downloadName_data() {
     QTest::newRow("harbour") << "image/jpeg"
                              << "Harbour at dawn"
                              << "harbour_at_dawn.jpg";
+    QTest::newRow("the start of a long title")
+        << "image/jpeg" << QString(20000, u'a') << QString(4096, u'a') + QStringLiteral(".jpg");
 }
 
 void TestMediaNaming::downloadName() {
