@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -49,6 +50,7 @@ const char *PackageSource::read(qint64 count, char *into) {
             return nullptr;
         const char *bytes = m_bytes.constData() + m_position;
         m_position += count;
+        _hash(bytes, count);
         return bytes;
     }
     if (_readUpTo(into, count) < count)
@@ -70,6 +72,7 @@ ByteSlice PackageSource::takeUpTo(qint64 count, QByteArray &buffer) {
         const qsizetype n = qsizetype(std::clamp<qint64>(count, 0, remaining()));
         const ByteSlice slice(m_bytes, qsizetype(m_position), n);
         m_position += n;
+        _hash(slice.data(), n);
         return slice;
     }
     buffer.resize(qsizetype(std::min(count, readStep)));
@@ -85,13 +88,32 @@ ByteSlice PackageSource::takeUpTo(qint64 count, QByteArray &buffer) {
 }
 
 bool PackageSource::hasMore() {
-    if (!m_file)
+    if (!m_file) {
+        m_sawMore = m_sawMore || m_position < m_bytes.size();
         return m_position < m_bytes.size();
+    }
     char byte = 0;
     const qint64 n = m_file->read(&byte, 1);
     if (n < 0)
         failRead(m_path, *m_file);
+    m_sawMore = m_sawMore || n == 1;
     return n == 1;
+}
+
+void PackageSource::startDigest() {
+    if (!m_digest && m_position == 0)
+        m_digest = std::make_unique<Sha256>();
+}
+
+std::optional<PackageDigest> PackageSource::digestOfWhole() {
+    if (!m_wholeDigest && m_digest && m_position == m_size && !m_sawMore)
+        m_wholeDigest = PackageDigest{std::exchange(m_digest, nullptr)->finishHex(), m_size};
+    return m_wholeDigest;
+}
+
+void PackageSource::_hash(const char *bytes, qint64 count) {
+    if (m_digest && count > 0)
+        m_digest->update(QByteArrayView(bytes, count));
 }
 
 // Asks for the missing bytes until all have arrived; a read that returns
@@ -107,6 +129,7 @@ qint64 PackageSource::_readUpTo(char *into, qint64 count) {
         got += n;
     }
     m_position += got;
+    _hash(into, got);
     return got;
 }
 
