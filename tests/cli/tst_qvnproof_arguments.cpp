@@ -157,12 +157,15 @@ void TestQvnproofArguments::unreadablePackage() {
             arguments << QStringLiteral("--password-stdin");
         const CliRun run = runQvnproof(arguments << package, "secret\n");
         QCOMPARE(run.exitCode, 66);
-        // The JSON report still comes, with the sentence the window shows.
+        // The JSON report still comes, with the sentence the window shows;
+        // verify's report names the package by its file name alone.
         const QJsonObject report = run.json();
-        QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+        const QString named =
+            command == QLatin1String("verify") ? QFileInfo(package).fileName() : package;
+        QCOMPARE(report.value(QStringLiteral("package")).toString(), named);
         QVERIFY(report.value(QStringLiteral("error"))
                     .toString()
-                    .startsWith(QStringLiteral("Cannot open %1: ").arg(package)));
+                    .startsWith(QStringLiteral("Cannot open %1: ").arg(named)));
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.err.startsWith("qvnproof: "));
     }

@@ -48,6 +48,8 @@ struct Shown {
     QList<ProofCheckResult> checks;
     std::optional<QString> error;
     std::optional<PackageError::Kind> errorKind;
+    std::optional<PackageDigest> packageDigest;
+    QDateTime checkedAt;
 };
 
 // Failures that the session words itself and does not raise.
@@ -82,6 +84,7 @@ struct ViewerSession::Impl {
                             const QString &path);
     static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                               const ProofPackagePreview &preview, const Shown &before);
+    static void restore(ViewerSession &session, const Shown &before);
 };
 
 quint64 ViewerSession::Impl::begin(ViewerSession &session) {
@@ -134,6 +137,7 @@ void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint6
 void ViewerSession::Impl::startBusy(ViewerSession &session) {
     session.m_error.reset();
     session.m_errorKind.reset();
+    session.m_packageDigest.reset();
     session.m_busy = true;
     emit session.changed();
 }
@@ -182,6 +186,7 @@ void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &fa
 // A failed open leaves no package and no verdict, whatever was shown before.
 void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutcome &outcome,
                                       const QString &path) {
+    session.m_checkedAt = QDateTime::currentDateTimeUtc();
     if (outcome.preview) {
         session.m_preview = outcome.preview;
         session.m_checks = ProofCheckLines::initialLines();
@@ -194,6 +199,7 @@ void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutco
 
 void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                                         const ProofPackagePreview &preview, const Shown &before) {
+    session.m_checkedAt = QDateTime::currentDateTimeUtc();
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
         session.m_checks = unlockedLines(*outcome.media);
@@ -215,15 +221,21 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
         session.m_checks = mismatchLines(preview);
         break;
     case PackageError::Kind::cancelled:
-        session.m_checks = before.checks;
-        session.m_error = before.error;
-        session.m_errorKind = before.errorKind;
+        restore(session, before);
         break;
     case PackageError::Kind::format:
     case PackageError::Kind::changed:
     case PackageError::Kind::fileSystem:
         break;
     }
+}
+
+void ViewerSession::Impl::restore(ViewerSession &session, const Shown &before) {
+    session.m_checks = before.checks;
+    session.m_error = before.error;
+    session.m_errorKind = before.errorKind;
+    session.m_packageDigest = before.packageDigest;
+    session.m_checkedAt = before.checkedAt;
 }
 
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
@@ -284,12 +296,13 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     const ProofPackagePreview preview = *m_preview;
     const quint64 operation = Impl::begin(*this);
     const std::shared_ptr<UnlockControl> control = Impl::makeControl(*this, operation);
+    control->askForPackageDigest();
     m_impl->unlockControl = control;
     QPointer<ViewerSession> self(this);
     co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
-    const Shown before{m_checks, m_error, m_errorKind};
+    const Shown before{m_checks, m_error, m_errorKind, m_packageDigest, m_checkedAt};
     Impl::startBusy(*this);
 
     std::pair<QString, MediaSink::Factory> sink;
@@ -311,6 +324,7 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
         co_return;
     }
     m_impl->unlockControl.reset();
+    m_packageDigest = control->packageDigest();
     Impl::publishUnlock(*this, outcome, preview, before);
     Impl::setProgress(*this, 0, 0);
     Impl::endBusy(*this);
@@ -344,6 +358,7 @@ void ViewerSession::clearForDone() {
     m_checks.clear();
     m_error.reset();
     m_errorKind.reset();
+    m_packageDigest.reset();
 }
 
 void ViewerSession::cleanUpAtQuit() {
