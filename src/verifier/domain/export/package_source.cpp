@@ -1,11 +1,13 @@
 #include "verifier/domain/export/package_source.h"
 
 #include "verifier/base/errors.h"
+#include "verifier/domain/export/media_pipeline.h"
 #include "verifier/domain/export/package_file.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,6 +16,8 @@ namespace qvn {
 namespace {
 
 constexpr qint64 readStep = 4 * 1024 * 1024;
+// The package's digest takes its bytes in blocks of this size.
+constexpr qsizetype digestBlock = 1024 * 1024;
 
 [[noreturn]] void failRead(const QString &path, const QFile &file) {
     throw FileSystemError(path, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -102,18 +106,38 @@ bool PackageSource::hasMore() {
 
 void PackageSource::startDigest() {
     if (!m_digest && m_position == 0)
-        m_digest = std::make_unique<Sha256>();
+        m_digest = std::make_unique<MediaPipeline>(MediaPipeline::Writer(), digestBlock);
 }
 
 std::optional<PackageDigest> PackageSource::digestOfWhole() {
-    if (!m_wholeDigest && m_digest && m_position == m_size && !m_sawMore)
-        m_wholeDigest = PackageDigest{std::exchange(m_digest, nullptr)->finishHex(), m_size};
+    if (m_wholeDigest || !m_digest || m_position != m_size || m_sawMore)
+        return m_wholeDigest;
+    if (m_digestBuffer)
+        m_digest->push(0, m_digestFilled);
+    m_digestBuffer = nullptr;
+    m_wholeDigest = PackageDigest{std::exchange(m_digest, nullptr)->finish(), m_size};
     return m_wholeDigest;
 }
 
+// Copies the bytes into the digest's blocks, handing each on once full.
 void PackageSource::_hash(const char *bytes, qint64 count) {
-    if (m_digest && count > 0)
-        m_digest->update(QByteArrayView(bytes, count));
+    if (!m_digest)
+        return;
+    while (count > 0) {
+        if (!m_digestBuffer) {
+            m_digestBuffer = m_digest->acquire();
+            m_digestFilled = 0;
+        }
+        const qsizetype n = qsizetype(std::min<qint64>(count, digestBlock - m_digestFilled));
+        std::memcpy(m_digestBuffer + m_digestFilled, bytes, size_t(n));
+        m_digestFilled += n;
+        bytes += n;
+        count -= n;
+        if (m_digestFilled == digestBlock) {
+            m_digest->push(0, digestBlock);
+            m_digestBuffer = nullptr;
+        }
+    }
 }
 
 // Asks for the missing bytes until all have arrived; a read that returns
