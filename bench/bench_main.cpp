@@ -2,10 +2,11 @@
 // loose copy, each against its target. Builds its own packages; QVN_BENCH_MIB
 // sets the media size of the large ones (default 1024), QVN_BENCH_RUNS the
 // runs per figure (default 3), QVN_BENCH_ONLY a comma-separated choice of
-// sections (age, v2, v1, small, inspect, kdf, signature, compare, heif,
-// window; default all) and QVN_BENCH_JSON where the figures go. The age
-// section takes at least 9 runs, the compare, heif and window sections 5:
-// whole processes vary more. The window section needs an X server.
+// sections (age, v2, v1, small, inspect, kdf, signature, compare, digest,
+// batch, heif, window; default all) and QVN_BENCH_JSON where the figures go.
+// The age section takes at least 9 runs, the compare, heif and window
+// sections 5: whole processes vary more. The batch section seals packages of
+// its own and needs no others. The window section needs an X server.
 // QVN_BENCH_PROFILE=v1, v2, baseline-v1 or baseline-v2 runs nothing but that
 // unlock or loop, for a profiler.
 
@@ -16,9 +17,11 @@
 #include "peak_memory.h"
 #include "stopwatch.h"
 #include "versus_age.h"
+#include "versus_batch.h"
 #include "versus_hashers.h"
 #include "window_timing.h"
 
+#include "verifier/base/unlock_control.h"
 #include "verifier/checks/proof_checks.h"
 #include "verifier/crypto/archive_encryption_handler.h"
 #include "verifier/crypto/pbkdf2.h"
@@ -47,6 +50,10 @@ struct Settings {
     QStringList only; // QVN_BENCH_ONLY: the sections to run (see above)
 
     bool wants(const QString &section) const { return only.isEmpty() || only.contains(section); }
+    // Every section but batch works on the packages sealed up front.
+    bool wantsSharedPackages() const {
+        return only.isEmpty() || only.size() > 1 || only.first() != u"batch";
+    }
 };
 
 Settings settingsFromEnvironment() {
@@ -289,6 +296,41 @@ void benchSignatureCheck(BenchReport &report, const BenchPackages &packages) {
                 QStringLiteral("median of 201; status %1").arg(line.statusName())});
 }
 
+// What hashing the package file while it is read adds to a large verify
+// (an unlock to nowhere, as qvnproof verify without --save), runs interleaved.
+void benchPackageDigest(BenchReport &report, const Settings &settings,
+                        const BenchPackages &packages) {
+    const ProofPackageRestorer restorer = makeRestorer();
+    for (const auto &[version, path] : {std::pair{QStringLiteral("v2"), packages.largeV2},
+                                        {QStringLiteral("v1"), packages.largeV1}}) {
+        const ProofPackagePreview preview = restorer.inspectFile(path);
+        Runs plain, digested;
+        const auto verify = [&](bool digest) {
+            UnlockControl control;
+            if (digest)
+                control.askForPackageDigest();
+            restorer.unlockVerified(&MediaSink::discarding, QString(), packages.password, preview,
+                                    &control);
+            if (control.packageDigest().has_value() != digest)
+                std::abort();
+        };
+        for (int run = 0; run < settings.runs; ++run) {
+            for (const bool digest : {run % 2 == 0, run % 2 != 0})
+                (digest ? digested : plain).add(timingOf([&] { verify(digest); }));
+        }
+        const double added = (digested.medianWall() / plain.medianWall() - 1) * 100;
+        report.add({version + ".package_digest",
+                    QStringLiteral("%1 verify of %2 MiB: time the package's SHA-256 adds")
+                        .arg(version)
+                        .arg(settings.mediaBytes / 1048576),
+                    added,
+                    "%",
+                    {},
+                    {},
+                    QStringLiteral("with: %1; without: %2").arg(digested.note(), plain.note())});
+    }
+}
+
 QString jsonPath() {
     const QString fromEnvironment = qEnvironmentVariable("QVN_BENCH_JSON");
     return fromEnvironment.isEmpty() ? QStringLiteral(QVN_BENCH_JSON) : fromEnvironment;
@@ -304,10 +346,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot create a temporary directory\n");
         return 2;
     }
-    std::printf("Sealing packages with %lld MiB of media in %s ...\n",
-                settings.mediaBytes / 1048576, qPrintable(directory.path()));
-    std::fflush(stdout);
-    const BenchPackages packages = makeBenchPackages(directory.path(), settings.mediaBytes);
+    BenchPackages packages;
+    if (settings.wantsSharedPackages()) {
+        std::printf("Sealing packages with %lld MiB of media in %s ...\n",
+                    settings.mediaBytes / 1048576, qPrintable(directory.path()));
+        std::fflush(stdout);
+        packages = makeBenchPackages(directory.path(), settings.mediaBytes);
+    }
 
     const QString profile = qEnvironmentVariable("QVN_BENCH_PROFILE");
     if (!profile.isEmpty()) {
@@ -333,6 +378,10 @@ int main(int argc, char **argv) {
         benchSignatureCheck(report, packages);
     if (settings.wants(QStringLiteral("compare")))
         benchVersusHashers(report, packages, directory.path(), std::max(settings.runs, 5));
+    if (settings.wants(QStringLiteral("digest")))
+        benchPackageDigest(report, settings, packages);
+    if (settings.wants(QStringLiteral("batch")))
+        benchBatchVerify(report, directory.path(), settings.runs);
     if (settings.wants(QStringLiteral("heif")))
         benchHeifDecode(report, directory.path(), std::max(settings.runs, 5));
     if (settings.wants(QStringLiteral("window")))

@@ -14,7 +14,7 @@ QString programHelp() {
         "\n"
         "Commands:\n"
         "  inspect   Show what the package header says, without a password.\n"
-        "  verify    Unlock the package, check it and give the verdict.\n"
+        "  verify    Unlock the package (or several), check it and give the verdict.\n"
         "  compare   Tell whether FILE is the media whose fingerprint the package's\n"
         "            owner signed, without a password.\n"
         "\n"
@@ -51,16 +51,27 @@ QString inspectHelp() {
 QString verifyHelp() {
     return QStringLiteral(
         "Usage: qvnproof verify [--json] [--password-stdin] [--save PATH] PACKAGE\n"
+        "       qvnproof verify [--json] [--password-stdin] [--jobs N] PACKAGE...\n"
         "\n"
         "Unlocks the package, checks the decrypted media against its fingerprint and\n"
         "the owner signature of its proof record, and prints the check lines and the\n"
         "verdict. The password is asked for on the terminal without echo; it is never\n"
         "taken from an argument or the environment.\n"
         "\n"
+        "With several packages, N are checked at once, each as a package alone is; the\n"
+        "password is asked for once and tried on each. Reports come in the order the\n"
+        "packages were given: a block per package starting \"Package: \", or with\n"
+        "--json one JSON object per line. Then one summary line on standard error:\n"
+        "how many match, changed, details, locked and failed.\n"
+        "\n"
         "Options:\n"
-        "  --json            Write one JSON object instead of text.\n"
-        "  --password-stdin  Read the password from the first line of standard input.\n"
-        "  --save PATH       Copy the verified media to PATH (match or details only).\n"
+        "  --json            Write one JSON object (per package) instead of text.\n"
+        "  --password-stdin  Read the password from the first line of standard input;\n"
+        "                    with several packages, each further line is tried in turn\n"
+        "                    on the packages still locked.\n"
+        "  --jobs N          Check N packages at once (default: one per processor).\n"
+        "  --save PATH       Copy the verified media to PATH (match or details only;\n"
+        "                    one package only).\n"
         "  -h, --help        Show this help.\n"
         "\n"
         "Exit status: 0 match, 1 changed or not fully confirmed, 2 still locked\n"
@@ -68,7 +79,9 @@ QString verifyHelp() {
         "sealed contents (found when unlocking), 66 package unreadable, 70 internal\n"
         "failure, 73 --save destination not writable (or larger than ulimit -f allows),\n"
         "74 private temporary file or standard output not writable, 130 interrupted.\n"
-        "With --json a report is printed for every package.\n");
+        "With --json a report is printed for every package.\n"
+        "With several packages: 0 only when every package matches, otherwise the most\n"
+        "serious status among them, in this order: 130, 64, 70, 74, 66, 65, 3, 2, 1.\n");
 }
 
 QString compareHelp() {

@@ -58,6 +58,8 @@ public:
         }
         if (m_options.command == Command::compare)
             takePackageAndFile();
+        else if (m_options.command == Command::verify)
+            takePackages();
         else
             takePackage();
         return m_options;
@@ -72,6 +74,8 @@ private:
         const QString name = optionName(argument);
         if (name == QLatin1String("--save") && m_options.command == Command::verify)
             return takeSave(argument);
+        if (name == QLatin1String("--jobs") && m_options.command == Command::verify)
+            return takeJobs(argument);
         bool *flag = flagNamed(name);
         if (!flag)
             fail(QStringLiteral("unknown option %1 for %2")
@@ -103,6 +107,36 @@ private:
         if (path.isEmpty())
             fail(QStringLiteral("--save needs a destination path"));
         m_options.savePath = path;
+    }
+
+    // The option's value: after "=" or the next argument.
+    QString valueOf(const QString &argument, const QString &name) {
+        if (argument.startsWith(name + QLatin1Char('=')))
+            return argument.mid(name.size() + 1);
+        if (m_index + 1 < m_arguments.size())
+            return m_arguments.at(++m_index);
+        return QString();
+    }
+
+    void takeJobs(const QString &argument) {
+        if (m_options.jobs)
+            fail(QStringLiteral("--jobs is given more than once"));
+        bool ok = false;
+        const int jobs = valueOf(argument, QStringLiteral("--jobs")).toInt(&ok);
+        if (!ok || jobs < 1 || jobs > maxJobs)
+            fail(QStringLiteral("--jobs needs a whole number from 1 to %1").arg(maxJobs));
+        m_options.jobs = jobs;
+    }
+
+    void takePackages() {
+        if (m_operands.isEmpty())
+            fail(QStringLiteral("verify needs a package file"));
+        if (m_options.savePath && m_operands.size() > 1)
+            fail(QStringLiteral("--save takes one package file; %1 were given")
+                     .arg(m_operands.size()));
+        for (const QString &operand : m_operands)
+            m_options.packages << nonEmpty(operand, QStringLiteral("package"));
+        m_options.package = m_options.packages.first();
     }
 
     void takePackage() {

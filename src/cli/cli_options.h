@@ -16,12 +16,17 @@ struct CliOptions {
     Command command = Command::none;
     bool help = false;
     bool version = false;
-    QString package;
-    QString file; // compare: the loose file compared with the package's media
+    QString package;      // the first package
+    QStringList packages; // verify: every package, in the order given
+    QString file;         // compare: the loose file compared with the package's media
     bool json = false;
     bool passwordStdin = false;
     std::optional<QString> savePath;
+    std::optional<int> jobs; // verify: packages checked at once; none: one per core
 };
+
+// The largest --jobs accepted.
+inline constexpr int maxJobs = 64;
 
 // A malformed command line. The message never repeats an argument that could
 // be a secret typed in the wrong place (option values, extra arguments).

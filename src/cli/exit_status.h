@@ -3,6 +3,8 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_verdict.h"
 
+#include <QList>
+
 #include <optional>
 
 namespace qvn::cli {
@@ -29,5 +31,13 @@ inline constexpr int signalBase = 128;  // + the signal number
 // The status of a run that ended with the session in `verdict`, after a
 // failure of `errorKind` if any.
 int exitStatusFor(ProofVerdict verdict, std::optional<PackageError::Kind> errorKind);
+
+// The status of several packages checked in one run: the most serious of
+// theirs, in this order from the most serious: interrupted (128 + signal),
+// usage 64, internal failure 70, private file not writable 74, --save
+// destination not writable 73, unreadable 66, malformed sealed contents 65,
+// not a valid package 3, locked 2, changed or details 1, match 0. Match (0)
+// only when every status is 0, and for no status at all.
+int mostSeriousStatus(const QList<int> &statuses);
 
 } // namespace qvn::cli

@@ -88,6 +88,7 @@ PasswordReading readPassword(int fd, int wakeFd) {
     reading.end = readLine(fd, wakeFd, line, reading.problem);
     if (reading.end != PasswordReading::End::read)
         return reading;
+    reading.atEnd = !line.endedByNewline && line.bytes.isEmpty();
     if (line.endedByNewline && line.bytes.endsWith('\r'))
         line.bytes.chop(1);
     reading.password = QString::fromUtf8(line.bytes);

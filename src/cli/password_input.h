@@ -11,6 +11,9 @@ struct PasswordReading {
     End end = End::failed;
     QString password;
     QString problem;
+    // With `read`: the input had ended before this line began (no byte, no
+    // line ending), so `password` is empty for want of a line.
+    bool atEnd = false;
 };
 
 // The first line of standard input without its line ending ("\n" or "\r\n");

@@ -59,4 +59,11 @@ QByteArray verifyText(const VerificationReport &report) {
     return lines(text);
 }
 
+QByteArray verifyBlockText(const VerificationReport &report) {
+    QStringList head{QStringLiteral("Package: ") + safe(report.package)};
+    if (report.packageSha256)
+        head << QStringLiteral("Package SHA-256: ") + *report.packageSha256;
+    return lines(head) + verifyText(report);
+}
+
 } // namespace qvn::cli

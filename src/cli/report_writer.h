@@ -13,4 +13,8 @@ inline constexpr const char *programName = "qvnproof";
 // newline. Its JSON is verificationJson's.
 QByteArray verifyText(const VerificationReport &report);
 
+// One package's block among several: "Package: " and the path as given, the
+// package file's SHA-256 when the check read all of it, then verifyText.
+QByteArray verifyBlockText(const VerificationReport &report);
+
 } // namespace qvn::cli

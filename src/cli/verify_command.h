@@ -8,7 +8,8 @@ namespace qvn::cli {
 
 // qvnproof verify: opens and unlocks the package with the viewer's session,
 // prints the check lines and the verdict, and with --save copies the verified
-// media. Ctrl+C cancels the unlock. Returns the exit status; never fails.
+// media. Ctrl+C cancels the unlock. With several packages, runVerifyBatch.
+// Returns the exit status; never fails.
 QCoro::Task<int> runVerify(CliOptions options);
 
 } // namespace qvn::cli

@@ -57,8 +57,24 @@ void TestQvnproofArguments::usageErrors_data() {
         << QStringList{"verify", "--json"} << "verify needs a package file";
     QTest::newRow("missing inspect package")
         << QStringList{"inspect"} << "inspect needs a package file";
-    QTest::newRow("two packages") << QStringList{"verify", package, "hunter2"}
-                                  << "verify takes one package file; 2 arguments were given";
+    QTest::newRow("two packages for inspect")
+        << QStringList{"inspect", package, "hunter2"}
+        << "inspect takes one package file; 2 arguments were given";
+    QTest::newRow("save with two packages")
+        << QStringList{"verify", "--save", "copy.jpg", package, "hunter2"}
+        << "--save takes one package file; 2 were given";
+    QTest::newRow("jobs zero") << QStringList{"verify", "--jobs", "0", package}
+                               << "--jobs needs a whole number from 1 to 64";
+    QTest::newRow("jobs not a number") << QStringList{"verify", "--jobs=hunter2", package}
+                                       << "--jobs needs a whole number from 1 to 64";
+    QTest::newRow("jobs too many") << QStringList{"verify", "--jobs=65", package}
+                                   << "--jobs needs a whole number from 1 to 64";
+    QTest::newRow("jobs without a value")
+        << QStringList{"verify", package, "--jobs"} << "--jobs needs a whole number from 1 to 64";
+    QTest::newRow("jobs twice") << QStringList{"verify", "--jobs=1", "--jobs=2", package}
+                                << "--jobs is given more than once";
+    QTest::newRow("jobs for inspect")
+        << QStringList{"inspect", "--jobs=2", package} << "unknown option --jobs for inspect";
     QTest::newRow("empty package") << QStringList{"inspect", ""} << "the package path is empty";
     QTest::newRow("save without path")
         << QStringList{"verify", package, "--save"} << "--save needs a destination path";
@@ -87,8 +103,8 @@ void TestQvnproofArguments::usageErrors_data() {
         << "unknown option --password-stdin for compare";
     QTest::newRow("save for compare") << QStringList{"compare", "--save", "a", package, "b"}
                                       << "unknown option --save for compare";
-    QTest::newRow("help after --") << QStringList{"verify", "--", "--help", package}
-                                   << "verify takes one package file; 2 arguments were given";
+    QTest::newRow("help after --") << QStringList{"inspect", "--", "--help", package}
+                                   << "inspect takes one package file; 2 arguments were given";
 }
 
 void TestQvnproofArguments::usageErrors() {
@@ -157,12 +173,15 @@ void TestQvnproofArguments::unreadablePackage() {
             arguments << QStringLiteral("--password-stdin");
         const CliRun run = runQvnproof(arguments << package, "secret\n");
         QCOMPARE(run.exitCode, 66);
-        // The JSON report still comes, with the sentence the window shows.
+        // The JSON report still comes, with the sentence the window shows;
+        // verify's report names the package by its file name alone.
         const QJsonObject report = run.json();
-        QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+        const QString named =
+            command == QLatin1String("verify") ? QFileInfo(package).fileName() : package;
+        QCOMPARE(report.value(QStringLiteral("package")).toString(), named);
         QVERIFY(report.value(QStringLiteral("error"))
                     .toString()
-                    .startsWith(QStringLiteral("Cannot open %1: ").arg(package)));
+                    .startsWith(QStringLiteral("Cannot open %1: ").arg(named)));
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.err.startsWith("qvnproof: "));
     }

@@ -29,6 +29,7 @@ private slots:
     void wrongPasswordOnTheTerminal();
     void ctrlCAtThePromptRestoresTheTerminal();
     void malformedPackageAsksForNothing();
+    void severalPackagesAskOnce();
 };
 
 void TestQvnproofTerminal::passwordIsReadWithoutEcho() {
@@ -74,6 +75,19 @@ void TestQvnproofTerminal::malformedPackageAsksForNothing() {
     QCOMPARE(process.wait(), 3);
     QVERIFY(!process.output().contains(prompt));
     QVERIFY(process.output().contains("Verdict: not found."));
+}
+
+void TestQvnproofTerminal::severalPackagesAskOnce() {
+    PtyProcess process;
+    QVERIFY(process.start({QStringLiteral("verify"), matchPackage(),
+                           goldenDir() + QStringLiteral("/v2-clip-match.qvnproof")}));
+    QVERIFY(process.waitFor(prompt));
+    process.write(password + '\n');
+    QCOMPARE(process.wait(), 0);
+    QCOMPARE(process.output().count(prompt), 1);
+    QCOMPARE(process.output().count("Verdict: match."), 2);
+    QVERIFY(process.output().contains("2 packages: 2 match"));
+    QVERIFY(process.echoOn());
 }
 
 QTEST_GUILESS_MAIN(TestQvnproofTerminal)

@@ -120,9 +120,18 @@ void TestQvnproofVerify::goldenPackages() {
     QVERIFY2(!run.crashed, run.err.constData());
     const QJsonObject report = run.json();
     const QString screen = testCase.value(QStringLiteral("screen")).toString();
-    QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+    QCOMPARE(report.value(QStringLiteral("package")).toString(), QFileInfo(package).fileName());
     QCOMPARE(report.value(QStringLiteral("screen")).toString(), screen);
     QCOMPARE(report.value(QStringLiteral("checks")), testCase.value(QStringLiteral("checks")));
+    // The package's digest is that of the whole file, given whenever the
+    // check read all of it: always when the media was verified.
+    const QJsonValue packageSha256 = report.value(QStringLiteral("packageSha256"));
+    if (!packageSha256.isNull())
+        QCOMPARE(packageSha256.toString(), sha256Hex(readFileOrDie(package)));
+    if (screen == QLatin1String("match") || screen == QLatin1String("details"))
+        QVERIFY(packageSha256.isString());
+    if (screen == QLatin1String("notFound"))
+        QVERIFY(packageSha256.isNull());
     QCOMPARE(report.value(QStringLiteral("error")), testCase.value(QStringLiteral("error")));
     if (testCase.contains(QStringLiteral("downloadName")))
         QCOMPARE(
@@ -269,7 +278,8 @@ void TestQvnproofVerify::failuresGiveAReport() {
                                    "secret\n");
     QCOMPARE(run.exitCode, exitCode);
     const QJsonObject report = run.json();
-    QCOMPARE(report.value(QStringLiteral("package")).toString(), package);
+    QCOMPARE(report.value(QStringLiteral("package")).toString(),
+             QStringLiteral("package.qvnproof"));
     QCOMPARE(report.value(QStringLiteral("screen")).toString(), screen);
     QVERIFY2(report.value(QStringLiteral("error")).toString().startsWith(error),
              run.out.constData());
@@ -306,7 +316,8 @@ void TestQvnproofVerify::saveWritesTheVerifiedMedia() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readFileOrDie(destination), media);
     const QJsonObject saved = run.json().value(QStringLiteral("media")).toObject();
-    QCOMPARE(saved.value(QStringLiteral("savedTo")).toString(), destination);
+    QCOMPARE(saved.value(QStringLiteral("savedTo")).toString(), QStringLiteral("copy.jpg"));
+    QVERIFY(!run.out.contains(dir.path().toUtf8()));
     QCOMPARE(saved.value(QStringLiteral("length")).toInteger(), media.size());
     QCOMPARE(saved.value(QStringLiteral("sha256")).toString(), sha256Hex(media));
     QCOMPARE(saved.value(QStringLiteral("title")).toString(), QStringLiteral("Harbour at dawn"));

@@ -5,7 +5,10 @@
 #include "verifier/domain/json_text.h"
 #include "verifier/session/viewer_session.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qvn {
 
@@ -37,6 +40,40 @@ std::optional<QString> utcText(const QDateTime &time) {
     return time.toUTC().toString(Qt::ISODate);
 }
 
+std::optional<QString> fileName(const std::optional<QString> &path) {
+    if (!path)
+        return std::nullopt;
+    return QFileInfo(*path).fileName();
+}
+
+// `text` with every path of this machine that the report knows of (the
+// package's, the saved copy's, the temporary folder's; as given and absolute)
+// cut to its file name: a failure's sentence may quote one.
+QString withFileNamesOnly(QString text, const VerificationReport &report) {
+    QStringList paths;
+    for (const std::optional<QString> &path :
+         {std::optional<QString>(report.package), report.savedTo,
+          std::optional<QString>(QDir::tempPath())}) {
+        if (!path || path->isEmpty())
+            continue;
+        paths << QFileInfo(*path).absoluteFilePath() << QFileInfo(*path).canonicalFilePath()
+              << *path;
+    }
+    // The longest first, so that a path is never cut inside a longer one.
+    std::sort(paths.begin(), paths.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &path : paths)
+        if (path.size() > 1)
+            text.replace(path, QFileInfo(path).fileName());
+    return text;
+}
+
+std::optional<QString> errorText(const VerificationReport &report) {
+    if (!report.error)
+        return std::nullopt;
+    return withFileNamesOnly(*report.error, report);
+}
+
 QByteArray checkJson(const ProofCheckResult &line) {
     return json::object({{QLatin1String("name"), json::string(line.name())},
                          {QLatin1String("status"), json::string(line.statusName())},
@@ -62,7 +99,7 @@ QByteArray mediaJson(const std::optional<VerifiedProofMedia> &media,
                          {QLatin1String("sha256"), json::string(media->preview.fingerprint)},
                          {QLatin1String("gpsLatitude"), json::string(media->gpsLatitude)},
                          {QLatin1String("gpsLongitude"), json::string(media->gpsLongitude)},
-                         {QLatin1String("savedTo"), json::string(savedTo)}});
+                         {QLatin1String("savedTo"), json::string(fileName(savedTo))}});
 }
 
 QByteArray keysJson(const RecordDetails &record, bool RecordDetail::*mark) {
@@ -108,25 +145,33 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.savedTo = savedTo;
     report.record = session.recordDetails();
     report.packageName = QFileInfo(package).fileName();
-    report.packageSize = regularFileSize(package);
-    report.checkedAt = QDateTime::currentDateTimeUtc();
+    if (const std::optional<PackageDigest> &digest = session.packageDigest()) {
+        report.packageSha256 = digest->sha256;
+        report.packageSize = digest->size;
+    } else {
+        report.packageSize = regularFileSize(package);
+    }
+    report.checkedAt =
+        session.checkedAt().isValid() ? session.checkedAt() : QDateTime::currentDateTimeUtc();
     report.program = program;
     report.programVersion = qvn::programVersion();
     return report;
 }
 
 QByteArray verificationJson(const VerificationReport &report) {
-    return json::object({{QLatin1String("package"), json::string(report.package)},
-                         {QLatin1String("screen"), json::string(screenName(report.verdict))},
-                         {QLatin1String("error"), json::string(report.error)},
-                         {QLatin1String("checks"), checksJson(report.checks)},
-                         {QLatin1String("media"), mediaJson(report.media, report.savedTo)},
-                         {QLatin1String("record"), recordJson(report.record)},
-                         {QLatin1String("packageName"), json::string(report.packageName)},
-                         {QLatin1String("packageSize"), json::number(report.packageSize)},
-                         {QLatin1String("checkedAt"), json::string(utcText(report.checkedAt))},
-                         {QLatin1String("program"), json::string(report.program)},
-                         {QLatin1String("programVersion"), json::string(report.programVersion)}}) +
+    return json::object(
+               {{QLatin1String("package"), json::string(QFileInfo(report.package).fileName())},
+                {QLatin1String("screen"), json::string(screenName(report.verdict))},
+                {QLatin1String("error"), json::string(errorText(report))},
+                {QLatin1String("checks"), checksJson(report.checks)},
+                {QLatin1String("media"), mediaJson(report.media, report.savedTo)},
+                {QLatin1String("record"), recordJson(report.record)},
+                {QLatin1String("packageName"), json::string(report.packageName)},
+                {QLatin1String("packageSize"), json::number(report.packageSize)},
+                {QLatin1String("packageSha256"), json::string(report.packageSha256)},
+                {QLatin1String("checkedAt"), json::string(utcText(report.checkedAt))},
+                {QLatin1String("program"), json::string(report.program)},
+                {QLatin1String("programVersion"), json::string(report.programVersion)}}) +
            '\n';
 }
 

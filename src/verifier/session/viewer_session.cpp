@@ -49,6 +49,8 @@ struct Shown {
     QList<ProofCheckResult> checks;
     std::optional<QString> error;
     std::optional<PackageError::Kind> errorKind;
+    std::optional<PackageDigest> packageDigest;
+    QDateTime checkedAt;
 };
 
 // Failures that the session words itself and does not raise.
@@ -84,6 +86,7 @@ struct ViewerSession::Impl {
                             const std::optional<ProofCheckResult> &signature, const QString &path);
     static void publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                               const ProofPackagePreview &preview, const Shown &before);
+    static void restore(ViewerSession &session, const Shown &before);
 };
 
 quint64 ViewerSession::Impl::begin(ViewerSession &session) {
@@ -123,6 +126,7 @@ void ViewerSession::Impl::setProgress(ViewerSession &session, qint64 done, qint6
 void ViewerSession::Impl::startBusy(ViewerSession &session) {
     session.m_error.reset();
     session.m_errorKind.reset();
+    session.m_packageDigest.reset();
     session.m_busy = true;
     emit session.changed();
 }
@@ -168,6 +172,7 @@ void ViewerSession::Impl::setError(ViewerSession &session, const FailureText &fa
 void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutcome &outcome,
                                       const std::optional<ProofCheckResult> &signature,
                                       const QString &path) {
+    session.m_checkedAt = QDateTime::currentDateTimeUtc();
     if (outcome.preview) {
         session.m_preview = outcome.preview;
         session.m_recordSignature = signature;
@@ -182,6 +187,7 @@ void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutco
 
 void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                                         const ProofPackagePreview &preview, const Shown &before) {
+    session.m_checkedAt = QDateTime::currentDateTimeUtc();
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
         ++session.m_mediaSerial;
@@ -204,15 +210,21 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
         session.m_checks = mismatchLines(preview);
         break;
     case PackageError::Kind::cancelled:
-        session.m_checks = before.checks;
-        session.m_error = before.error;
-        session.m_errorKind = before.errorKind;
+        restore(session, before);
         break;
     case PackageError::Kind::format:
     case PackageError::Kind::changed:
     case PackageError::Kind::fileSystem:
         break;
     }
+}
+
+void ViewerSession::Impl::restore(ViewerSession &session, const Shown &before) {
+    session.m_checks = before.checks;
+    session.m_error = before.error;
+    session.m_errorKind = before.errorKind;
+    session.m_packageDigest = before.packageDigest;
+    session.m_checkedAt = before.checkedAt;
 }
 
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
@@ -290,12 +302,13 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     const ProofPackagePreview preview = *m_preview;
     const quint64 operation = Impl::begin(*this);
     const std::shared_ptr<UnlockControl> control = Impl::makeControl(*this, operation);
+    control->askForPackageDigest();
     m_impl->unlockControl = control;
     QPointer<ViewerSession> self(this);
     co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
-    const Shown before{m_checks, m_error, m_errorKind};
+    const Shown before{m_checks, m_error, m_errorKind, m_packageDigest, m_checkedAt};
     Impl::startBusy(*this);
 
     std::optional<KeptFileTarget> target;
@@ -317,6 +330,7 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
         co_return;
     }
     m_impl->unlockControl.reset();
+    m_packageDigest = control->packageDigest();
     Impl::publishUnlock(*this, outcome, preview, before);
     Impl::setProgress(*this, 0, 0);
     Impl::endBusy(*this);
@@ -353,6 +367,7 @@ void ViewerSession::clearForDone() {
     m_checks.clear();
     m_error.reset();
     m_errorKind.reset();
+    m_packageDigest.reset();
     emit cleared();
 }
 

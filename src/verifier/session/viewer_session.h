@@ -9,6 +9,7 @@
 #include "verifier/domain/export/proof_package_restorer.h"
 #include "verifier/session/package_choice.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -94,6 +95,12 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     std::optional<PackageError::Kind> errorKind() const { return m_errorKind; }
     bool busy() const { return m_busy; }
+    // The package file as the last unlock read it, when that unlock read all
+    // of it (whatever its verdict); none after an open, and after an unlock
+    // that stopped early (a version-2 package's wrong password, a cancel).
+    const std::optional<PackageDigest> &packageDigest() const { return m_packageDigest; }
+    // When the last open or unlock ended (UTC); invalid before the first.
+    const QDateTime &checkedAt() const { return m_checkedAt; }
     // What the state adds up to; reads only, busy plays no part.
     ProofVerdict verdict() const;
 
@@ -180,6 +187,8 @@ private:
     std::optional<QString> m_error;
     std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;
+    std::optional<PackageDigest> m_packageDigest;
+    QDateTime m_checkedAt;
     std::optional<PackageChoice> m_lastChoice;
     qint64 m_progressDone = 0;
     qint64 m_progressTotal = 0;

@@ -106,6 +106,14 @@ QString sizeText(const std::optional<qint64> &size) {
         .arg(byteSizeText(*size), QLocale(QLocale::English, QLocale::UnitedStates).toString(*size));
 }
 
+QString packageDigestHtml(const std::optional<QString> &sha256) {
+    if (!sha256)
+        return paragraph(QStringLiteral("SHA-256 of the package file: not computed (this check "
+                                        "did not read the whole file)."));
+    return paragraph(QStringLiteral("SHA-256 of the package file: <span class=\"digest\">%1</span>")
+                         .arg(html(*sha256)));
+}
+
 QString footerHtml(const VerificationReport &report) {
     const QString checked =
         report.checkedAt.isValid()
@@ -114,6 +122,7 @@ QString footerHtml(const VerificationReport &report) {
     return QStringLiteral("<h3>Package</h3>") +
            paragraph(QStringLiteral("%1 (%2)").arg(html(report.packageName),
                                                    sizeText(report.packageSize))) +
+           packageDigestHtml(report.packageSha256) +
            paragraph(QStringLiteral("Checked on %1 with %2 %3.")
                          .arg(checked, html(report.program), html(report.programVersion)));
 }
@@ -142,7 +151,8 @@ QString styleSheet() {
                           "h1 { font-size: 18pt; } h3 { font-size: 11pt; }"
                           "td.label { color: #444444; }"
                           "td.value { font-family: 'Space Mono'; font-size: 7pt; }"
-                          "td.mark { font-size: 8pt; font-weight: 600; }");
+                          "td.mark { font-size: 8pt; font-weight: 600; }"
+                          "span.digest { font-family: 'Space Mono'; font-size: 7pt; }");
 }
 
 } // namespace

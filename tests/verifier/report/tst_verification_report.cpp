@@ -1,12 +1,17 @@
 #include "verifier/report/verification_report.h"
 
+#include "support/coro_wait.h"
 #include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
+#include "verifier/crypto/archive_encryption_handler.h"
+#include "verifier/session/viewer_session.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn;
@@ -57,14 +62,17 @@ private slots:
     void recordSaysWhatTheSignatureCheckFound();
     void checkedAtInUtc();
     void nothingOpened();
+    void namesFilesNotPaths();
+    void packageAsTheUnlockReadIt_data();
+    void packageAsTheUnlockReadIt();
 };
 
 void TestVerificationReport::keysInTheirOrder() {
     const QByteArray json = verificationJson(reportFor(sealedWithOddMime()));
     QVERIFY(json.endsWith("}\n"));
-    const QList<QByteArray> keys = {"package",   "screen",  "error",         "checks",
-                                    "media",     "record",  "packageName",   "packageSize",
-                                    "checkedAt", "program", "programVersion"};
+    const QList<QByteArray> keys = {"package",       "screen",    "error",       "checks",
+                                    "media",         "record",    "packageName", "packageSize",
+                                    "packageSha256", "checkedAt", "program",     "programVersion"};
     qsizetype last = 0;
     for (const QByteArray &key : keys) {
         const qsizetype at = json.indexOf("\"" + key + "\":", last);
@@ -169,7 +177,80 @@ void TestVerificationReport::nothingOpened() {
     QVERIFY(json.value(QStringLiteral("record")).isNull());
     QVERIFY(json.value(QStringLiteral("media")).isNull());
     QVERIFY(json.value(QStringLiteral("packageSize")).isNull());
+    QVERIFY(json.value(QStringLiteral("packageSha256")).isNull());
     QVERIFY(json.value(QStringLiteral("checkedAt")).isNull());
+}
+
+// A report leaves the machine: it names files, never where they were.
+void TestVerificationReport::namesFilesNotPaths() {
+    VerificationReport report = reportFor(sealedWithOddMime());
+    const QString folder = QDir::currentPath() + QStringLiteral("/cases/2025");
+    report.package = folder + QStringLiteral("/harbour.qvnproof");
+    report.savedTo = folder + QStringLiteral("/out/harbour.jpg");
+    report.error = QStringLiteral("Cannot open %1: Permission denied. Check that the package is "
+                                  "still there.")
+                       .arg(report.package);
+    const QByteArray json = verificationJson(report);
+    QVERIFY2(!json.contains(folder.toUtf8()), json.constData());
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    QCOMPARE(object.value(QStringLiteral("package")).toString(),
+             QStringLiteral("harbour.qvnproof"));
+    QCOMPARE(object.value(QStringLiteral("media")).toObject().value(QStringLiteral("savedTo")),
+             QJsonValue(QStringLiteral("harbour.jpg")));
+    QCOMPARE(object.value(QStringLiteral("error")).toString(),
+             QStringLiteral("Cannot open harbour.qvnproof: Permission denied. Check that the "
+                            "package is still there."));
+    // Given relative, the same.
+    report.package = QStringLiteral("cases/harbour.qvnproof");
+    report.error = QStringLiteral("Cannot open %1: denied.")
+                       .arg(QDir::current().absoluteFilePath(report.package));
+    QCOMPARE(QJsonDocument::fromJson(verificationJson(report))
+                 .object()
+                 .value(QStringLiteral("error"))
+                 .toString(),
+             QStringLiteral("Cannot open harbour.qvnproof: denied."));
+}
+
+void TestVerificationReport::packageAsTheUnlockReadIt_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("media");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("match") << V1SealOptions().password << true << QStringLiteral("details");
+    // A version-1 body is read to its end before its tag tells a wrong key.
+    QTest::newRow("wrong password") << QStringLiteral("wrong") << false << QStringLiteral("unlock");
+}
+
+// The digest and size of the bytes the unlock read, and when it ended.
+void TestVerificationReport::packageAsTheUnlockReadIt() {
+    QFETCH(QString, password);
+    QFETCH(bool, media);
+    QFETCH(QString, screen);
+    QTemporaryDir dir;
+    const QByteArray bytes = sealV1("a picture").bytes;
+    const QString path = writeFile(dir, QStringLiteral("harbour.qvnproof"), bytes);
+    const std::unique_ptr<ViewerSession> session =
+        buildViewerSession(std::make_shared<ProofPackageRestorer>(
+            std::make_shared<DefaultArchiveEncryptionHandler>()));
+    test::await(session->openPackage(path));
+    QVERIFY(session->checkedAt().isValid());
+    QVERIFY(!session->packageDigest());
+    test::await(session->unlock(password, {MediaOutput::Kind::nowhere, QString()}));
+    QCOMPARE(session->verifiedMedia().has_value(), media);
+    const QDateTime ended = session->checkedAt();
+    // The file changes after the check: the report still names what was checked.
+    writeFile(dir, QStringLiteral("harbour.qvnproof"), "something else");
+    const VerificationReport report =
+        VerificationReport::fromSession(*session, path, std::nullopt, QStringLiteral("test"));
+    QCOMPARE(report.packageSha256, std::optional(sha256Hex(bytes)));
+    QCOMPARE(report.packageSize, std::optional<qint64>(bytes.size()));
+    QCOMPARE(report.checkedAt, ended);
+    const QJsonObject json = QJsonDocument::fromJson(verificationJson(report)).object();
+    QCOMPARE(json.value(QStringLiteral("screen")).toString(), screen);
+    QCOMPARE(json.value(QStringLiteral("packageSha256")).toString(), sha256Hex(bytes));
+    // Opening again forgets the digest of the earlier unlock.
+    writeFile(dir, QStringLiteral("harbour.qvnproof"), bytes);
+    test::await(session->openPackage(path));
+    QVERIFY(!session->packageDigest());
 }
 
 QTEST_GUILESS_MAIN(TestVerificationReport)

@@ -47,6 +47,7 @@ VerificationReport goldenReport(const QString &title = {},
     report.record = RecordDetails::of(preview, report.checks.at(1), &media);
     report.packageName = QFileInfo(package).fileName();
     report.packageSize = QFileInfo(package).size();
+    report.packageSha256 = sha256Hex(readFileOrDie(package));
     report.checkedAt = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
     report.program = QStringLiteral("QuorvaneFile Viewer");
     report.programVersion = QStringLiteral("0.1.0");
@@ -81,6 +82,7 @@ private slots:
     void readsBackWhatTheScreenShows();
     void recordMarksFollowTheSignatureCheck_data();
     void recordMarksFollowTheSignatureCheck();
+    void saysWhenThePackageWasNotReadWhole();
     void packageTextsAreMadeSafeToShow();
     void replacesAnExistingFile();
     void refusedDestinations_data();
@@ -105,6 +107,8 @@ void TestVerificationReportPdf::readsBackWhatTheScreenShows() {
     QVERIFY2(text.contains(QStringLiteral("v1-image-match.qvnproof")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Checked on 2025-01-02 03:04:05 UTC with QuorvaneFile "
                                           "Viewer 0.1.0.")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SHA-256 of the package file: ") + *report.packageSha256),
              qPrintable(text));
     QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("report.pdf")});
 }
@@ -144,6 +148,18 @@ void TestVerificationReportPdf::recordMarksFollowTheSignatureCheck() {
         QVERIFY2(text.contains(mark), qPrintable(text));
     if (!file.contains(QLatin1String("image-match")))
         QVERIFY2(!text.contains(QLatin1String("Signed")), qPrintable(text));
+}
+
+void TestVerificationReportPdf::saysWhenThePackageWasNotReadWhole() {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("report.pdf"));
+    VerificationReport report = goldenReport();
+    report.packageSha256.reset();
+    writeVerificationReportPdf(report, destination);
+    const QString text = pdfText(destination);
+    QVERIFY2(text.contains(QStringLiteral("SHA-256 of the package file: not computed (this check "
+                                          "did not read the whole file).")),
+             qPrintable(text));
 }
 
 void TestVerificationReportPdf::packageTextsAreMadeSafeToShow() {

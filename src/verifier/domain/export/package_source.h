@@ -1,6 +1,7 @@
 #pragma once
 
 #include "verifier/base/byte_slice.h"
+#include "verifier/base/unlock_control.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,8 @@
 class QFile;
 
 namespace qvn {
+
+class MediaPipeline;
 
 // A package read front to back, from its bytes in memory or from its file.
 // Both give the same bytes; from memory the reads are views of the package,
@@ -45,15 +48,30 @@ public:
     // True when any byte follows the current position (from the file, one read).
     bool hasMore();
 
+    // From here on every byte handed out is hashed as it is read (a copy, on
+    // a thread of its own, so that the reads go on meanwhile); call it before
+    // the first read.
+    void startDigest();
+    // The digest of every byte read, once the reads have reached the size
+    // known at opening (and hasMore found nothing beyond); none before, or
+    // without startDigest. The hash is closed by the first call that gives one.
+    std::optional<PackageDigest> digestOfWhole();
+
 private:
     PackageSource() = default;
     qint64 _readUpTo(char *into, qint64 count);
+    void _hash(const char *bytes, qint64 count);
 
     QByteArray m_bytes;
     QString m_path;
     std::unique_ptr<QFile> m_file;
     qint64 m_size = 0;
     qint64 m_position = 0;
+    std::unique_ptr<MediaPipeline> m_digest;
+    char *m_digestBuffer = nullptr; // the pipeline's buffer being filled
+    qsizetype m_digestFilled = 0;
+    bool m_sawMore = false;
+    std::optional<PackageDigest> m_wholeDigest;
 };
 
 } // namespace qvn

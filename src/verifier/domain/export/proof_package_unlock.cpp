@@ -61,11 +61,14 @@ SecretKey deriveKey(const ProofContainer &container, const QString &password,
 
 // The package the preview was read from, standing at its first body byte. Its
 // header and meta must be the previewed bytes: a file replaced or rewritten
-// since it was opened is not checked against what the user was shown.
-PackageSource openPreviewed(const ProofPackagePreview &preview) {
+// since it was opened is not checked against what the user was shown. The
+// package is hashed as it is read when the caller asks for its digest.
+PackageSource openPreviewed(const ProofPackagePreview &preview, const UnlockControl *control) {
     PackageSource source = preview.sourcePath
                                ? PackageSource::openFile(*preview.sourcePath)
                                : PackageSource::fromBytes(preview.container.body().owner());
+    if (control && control->wantsPackageDigest())
+        source.startDigest();
     QByteArray buffer;
     const std::optional<ByteSlice> head = source.take(preview.head.size(), buffer);
     if (!head || head->view() != QByteArrayView(preview.head))
@@ -87,6 +90,30 @@ qint64 plausibleLength(const ProofPackagePreview &preview) {
     return preview.length <= available ? preview.length : 0;
 }
 
+// Hands the caller the package's digest when the unlock read all of it,
+// whether it then succeeded or failed.
+class DigestReport {
+public:
+    DigestReport(PackageSource &source, const UnlockControl *control)
+        : m_source(source), m_control(control) {}
+    ~DigestReport() {
+        if (!m_control || !m_control->wantsPackageDigest())
+            return;
+        try {
+            if (std::optional<PackageDigest> digest = m_source.digestOfWhole())
+                m_control->reportPackageDigest(std::move(*digest));
+        } catch (const std::exception &) {
+            // No digest then: the unlock's own outcome stands.
+        }
+    }
+    DigestReport(const DigestReport &) = delete;
+    DigestReport &operator=(const DigestReport &) = delete;
+
+private:
+    PackageSource &m_source;
+    const UnlockControl *m_control;
+};
+
 } // namespace
 
 OpenedPackage ProofPackageRestorer::unlockInto(const MediaSink::Factory &makeSink,
@@ -100,7 +127,8 @@ OpenedPackage ProofPackageRestorer::_unlockInto(const MediaSink::Factory &makeSi
                                                 const QString &password,
                                                 const ProofPackagePreview &preview,
                                                 const UnlockControl *control) const {
-    PackageSource source = openPreviewed(preview);
+    PackageSource source = openPreviewed(preview, control);
+    const DigestReport digest(source, control);
     const SecretKey key = deriveKey(preview.container, password, control);
     throwIfCancelled(control);
     const auto reader = ProofPackageReader::forContainer(preview.container, metaBytesOf(preview),
