@@ -3,6 +3,7 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/proof_checks.h"
 #include "verifier/session/failure_text.h"
+#include "verifier/session/media_facts_job.h"
 #include "verifier/session/progress_relay.h"
 #include "verifier/session/session_work.h"
 #include "verifier/session/worker_task.h"
@@ -65,6 +66,9 @@ struct ViewerSession::Impl {
     std::shared_ptr<UnlockControl> unlockControl;
     // The per-unlock directories made by this run, removed at quit.
     QStringList unlockDirectories;
+    // The memory file of the latest unlock into memory; the facts keep it.
+    std::shared_ptr<MemoryFile> unlockMemory;
+    MediaFactsJob facts;
 
     bool isCurrent(quint64 operation) const { return generation == operation; }
 
@@ -153,6 +157,11 @@ std::pair<QString, MediaSink::Factory> ViewerSession::Impl::sinkFor(ViewerSessio
         return {output.path, [path = output.path] {
                     return MediaSink::toFile(path, Access::asUmaskAllows, Durability::durable);
                 }};
+    case MediaOutput::Kind::memory: {
+        auto memory = std::make_shared<MemoryFile>();
+        session.m_impl->unlockMemory = memory;
+        return {QString(), [memory] { return MediaSink::toMemoryFile(memory); }};
+    }
     case MediaOutput::Kind::privateFile:
         break;
     }
@@ -215,6 +224,14 @@ void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutc
 
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
     : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
+
+const std::optional<MediaFactsResult> &ViewerSession::mediaFacts() const {
+    return m_impl->facts.result();
+}
+
+void ViewerSession::setMediaFactsReader(std::shared_ptr<const MediaFactsReader> reader) {
+    m_impl->facts.setReader(std::move(reader));
+}
 
 ProofVerdict ViewerSession::verdict() const {
     return proofVerdictFor(m_preview.has_value(), m_verifiedMedia.has_value(), m_checks,
@@ -302,6 +319,11 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     Impl::publishUnlock(*this, outcome, preview, before);
     Impl::setProgress(*this, 0, 0);
     Impl::endBusy(*this);
+    // Read once the verdict is out: the facts never hold it back.
+    std::shared_ptr<MemoryFile> memory = std::exchange(m_impl->unlockMemory, nullptr);
+    if (outcome.media)
+        m_impl->facts.start(*outcome.media, std::move(memory), this,
+                            [this] { emit mediaFactsChanged(); });
     outcome.rethrowFailure();
 }
 
@@ -319,9 +341,13 @@ QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
 void ViewerSession::cancelUnlock() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
+    if (m_impl->facts.cancel())
+        emit mediaFactsChanged();
 }
 
 QCoro::Task<> ViewerSession::discardVerified() {
+    if (m_impl->facts.drop())
+        emit mediaFactsChanged();
     std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
     if (media)
         co_await deleteOnWorker(std::move(*media));
@@ -339,6 +365,8 @@ void ViewerSession::cleanUpAtQuit() {
     // Whatever still runs is overtaken now, so it publishes nothing and a
     // late unlock deletes its own file.
     Impl::begin(*this);
+    if (m_impl->facts.drop())
+        emit mediaFactsChanged();
     if (std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt)) {
         try {
             media->deleteMedia();
