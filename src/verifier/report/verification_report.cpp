@@ -2,6 +2,7 @@
 
 #include "verifier/base/program_version.h"
 #include "verifier/domain/json_text.h"
+#include "verifier/facts/media_facts_json.h"
 #include "verifier/session/viewer_screen.h"
 #include "verifier/session/viewer_session.h"
 
@@ -82,6 +83,7 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.errorKind = session.errorKind();
     report.checks = session.checks();
     report.media = session.verifiedMedia();
+    report.mediaFacts = session.mediaFacts();
     report.savedTo = savedTo;
     if (const std::optional<ProofPackagePreview> &preview = session.preview())
         report.record = RecordDetails::of(*preview, report.media ? &*report.media : nullptr);
@@ -103,6 +105,7 @@ QByteArray verificationJson(const VerificationReport &report) {
                          {QLatin1String("error"), json::string(report.error)},
                          {QLatin1String("checks"), checksJson(report.checks)},
                          {QLatin1String("media"), mediaJson(report.media, report.savedTo)},
+                         {QLatin1String("mediaFacts"), mediaFactsJson(report.mediaFacts)},
                          {QLatin1String("record"), recordJson(report.record)},
                          {QLatin1String("packageName"), json::string(report.packageName)},
                          {QLatin1String("packageSize"), json::number(report.packageSize)},

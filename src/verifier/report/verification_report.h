@@ -5,6 +5,7 @@
 #include "verifier/checks/proof_verdict.h"
 #include "verifier/checks/record_details.h"
 #include "verifier/domain/export/proof_package_restorer.h"
+#include "verifier/facts/media_facts_result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +29,8 @@ struct VerificationReport {
     std::optional<PackageError::Kind> errorKind;
     QList<ProofCheckResult> checks;
     std::optional<VerifiedProofMedia> media;
+    // What the media says about itself, as the session had it; none without media.
+    std::optional<MediaFactsResult> mediaFacts;
     std::optional<QString> savedTo;
     // None when no package opened.
     std::optional<RecordDetails> record;
@@ -52,7 +55,8 @@ QString screenName(ProofVerdict verdict);
 // One JSON object and a newline. Keys, in this order: package, screen,
 // error, checks [{name, status, detail}], media (null before an unlock:
 // title, description, downloadName, mime, length, sha256, gpsLatitude,
-// gpsLongitude, savedTo), record (null when nothing opened: {"values": key →
+// gpsLongitude, savedTo), mediaFacts (null before an unlock: see
+// mediaFactsJson), record (null when nothing opened: {"values": key →
 // raw value, "signed": [keys the owner's signature covers]}), packageName,
 // packageSize, checkedAt ("yyyy-MM-ddTHH:mm:ssZ"), program, programVersion.
 // Texts are written as read, never made safe to show.
