@@ -3,6 +3,7 @@
 #include "cli_session.h"
 #include "console.h"
 #include "exit_status.h"
+#include "facts_report.h"
 #include "password_input.h"
 #include "progress_display.h"
 #include "report_writer.h"
@@ -125,12 +126,12 @@ private:
         co_return failure;
     }
 
-    // Without --save nothing of the plaintext is written anywhere. With it the
+    // Without --save nothing of the plaintext is written to disk. With it the
     // media streams into a hidden file beside the destination, which takes the
     // destination's place only once the verdict allows saving.
     MediaOutput mediaOutput() {
         if (!m_options.savePath)
-            return {MediaOutput::Kind::nowhere, QString()};
+            return mediaOutputWithoutSave(*m_cli.session().preview());
         return {MediaOutput::Kind::file, stagingPathBeside(*m_options.savePath)};
     }
 

@@ -7,7 +7,7 @@
 namespace qvn::cli {
 
 // qvnproof verify: opens and unlocks the package with the viewer's session,
-// prints the check lines and the verdict, and with --save copies the verified
+// prints the check lines, the media facts and the verdict, and with --save copies the verified
 // media. Ctrl+C cancels the unlock. Returns the exit status; never fails.
 QCoro::Task<int> runVerify(CliOptions options);
 
