@@ -34,7 +34,7 @@ bool isStreamType(const QString &mediaType) {
            mediaType == QLatin1String("application/x-matroska");
 }
 
-QByteArray scanMediaFile(const QString &path) {
+QByteArray scanMediaFile(const QString &path, Readers readers) {
     FactList facts;
     const QString mediaType = mediaTypeOf(path);
     if (mediaType.isEmpty()) {
@@ -44,7 +44,7 @@ QByteArray scanMediaFile(const QString &path) {
     facts.setMediaType(mediaType);
     if (isPictureType(mediaType))
         addPictureFacts(path, facts);
-    else if (isStreamType(mediaType))
+    else if (isStreamType(mediaType) && readers == Readers::all)
         addStreamFacts(path, facts, discovererTimeoutMilliseconds);
     return facts.toJson();
 }

@@ -13,7 +13,10 @@ inline constexpr int discovererTimeoutMilliseconds = 6000;
 // metadata says: pictures through exiv2, video and audio through GStreamer's
 // discoverer. The answer as FactList writes it (fact_list.h). Never throws: a
 // reader that fails adds a problem.
-QByteArray scanMediaFile(const QString &path);
+// `readers`: which readers may run; the fuzz harness leaves GStreamer's out,
+// whose demuxers are fuzzed where they are made and run a second a file.
+enum class Readers { all, picturesOnly };
+QByteArray scanMediaFile(const QString &path, Readers readers = Readers::all);
 
 // The media types read by exiv2 (pictures), and by GStreamer's discoverer
 // (video and audio). Any other file has its media type only.

@@ -211,6 +211,17 @@ QString resultProblem(GstDiscovererResult result, const GError *error) {
 
 } // namespace
 
+// Under LeakSanitizer (make asan, the fuzz harness), in every process that can
+// run the discoverer: GLib leaks its quark table each time it grows past
+// another 2048 quarks, by design (lookups stay free of locks), and GStreamer's
+// plugins make it grow. GLib is built without frame pointers, so the stack of
+// such a block ends at g_malloc and cannot be told from another block of
+// GLib's: here, blocks allocated through g_malloc are left out of the report.
+// Memory that this program allocates itself is still reported.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:g_malloc\n";
+}
+
 QString isoUtcTime(int year, int month, int day, int hour, int minute, int second,
                    double offsetHours) {
     const int offsetMinutes = int(std::lround(offsetHours * 60));
