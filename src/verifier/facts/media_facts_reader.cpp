@@ -26,11 +26,10 @@ constexpr int pollMilliseconds = 50;
 constexpr int mediaDescriptor = 3;
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
+// `descriptor` is above 3 (openMedia), so it survives standard input,
+// output and error being put in place.
 void prepareChild(int descriptor, const MediaFactsLimits &limits) {
-    if (descriptor == mediaDescriptor)
-        ::fcntl(mediaDescriptor, F_SETFD, 0);
-    else
-        ::dup2(descriptor, mediaDescriptor);
+    ::dup2(descriptor, mediaDescriptor);
     // Nothing else this process holds open reaches the reader.
     ::close_range(mediaDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     const rlimit addressSpace{rlim_t(limits.addressSpaceBytes), rlim_t(limits.addressSpaceBytes)};
@@ -48,6 +47,22 @@ QProcessEnvironment readerEnvironment() {
     // of address space, against the reader's limit.
     environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     return environment;
+}
+
+// The regular file at `path` open for reading on a descriptor above 3, or -1.
+int openMedia(const QString &path) {
+    const int opened =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened < 0)
+        return -1;
+    const int descriptor = ::fcntl(opened, F_DUPFD_CLOEXEC, mediaDescriptor + 1);
+    ::close(opened);
+    struct stat status {};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 void stop(QProcess &process) {
@@ -73,14 +88,10 @@ MediaFactsResult MediaFactsReader::read(const QString &path, const VerifiedProof
                                         const std::atomic<bool> *cancelled) const {
     if (!QFileInfo(m_program).isExecutable())
         return MediaFactsResult::notRead(Problem::noReader);
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor = openMedia(path);
     if (descriptor < 0)
         return MediaFactsResult::notRead(Problem::cannotOpen);
     const auto closeDescriptor = qScopeGuard([descriptor] { ::close(descriptor); });
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return MediaFactsResult::notRead(Problem::cannotOpen);
     return _run(descriptor, media, cancelled);
 }
 

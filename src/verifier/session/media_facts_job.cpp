@@ -35,9 +35,7 @@ QCoro::Task<> readAndPublish(std::shared_ptr<const MediaFactsReader> reader,
 
 } // namespace
 
-MediaFactsJob::MediaFactsJob()
-    : m_reader(MediaFactsReader::installed()),
-      m_result(std::make_shared<std::optional<MediaFactsResult>>()) {}
+MediaFactsJob::MediaFactsJob() : m_result(std::make_shared<std::optional<MediaFactsResult>>()) {}
 
 MediaFactsJob::~MediaFactsJob() {
     _stopReading();
@@ -56,6 +54,8 @@ void MediaFactsJob::start(const VerifiedProofMedia &media, std::shared_ptr<const
     changed();
     if (!kept)
         return;
+    if (!m_reader) // found once the application (and its folder) is known
+        m_reader = MediaFactsReader::installed();
     m_stopped = std::make_shared<std::atomic<bool>>(false);
     // Not awaited: the verdict is out already, and the facts come when they come.
     readAndPublish(m_reader, media, m_memory, m_stopped, m_result, context, std::move(changed));

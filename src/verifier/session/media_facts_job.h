@@ -25,6 +25,7 @@ public:
     MediaFactsJob(const MediaFactsJob &) = delete;
     MediaFactsJob &operator=(const MediaFactsJob &) = delete;
 
+    // By default, the reader installed with the program.
     void setReader(std::shared_ptr<const MediaFactsReader> reader);
     const std::optional<MediaFactsResult> &result() const { return *m_result; }
 

@@ -95,6 +95,7 @@ quint64 ViewerSession::Impl::begin(ViewerSession &session) {
     if (impl.unlockControl)
         impl.unlockControl->cancel();
     impl.unlockControl.reset();
+    impl.unlockMemory.reset();
     setProgress(session, 0, 0);
     return ++impl.generation;
 }
