@@ -123,8 +123,7 @@ bool timeUnlock(test::ViewerProcess &viewer, const QString &window, WindowRun &r
     if (viewer.lastFocus(0).second != QLatin1String("focus passwordField"))
         return false;
     const int busy = lineOrDie(viewer, QStringLiteral("busy true"), typed);
-    run.verdict =
-        secondsBetween(viewer, busy, lineOrDie(viewer, "screen match", busy));
+    run.verdict = secondsBetween(viewer, busy, lineOrDie(viewer, "screen match", busy));
     run.drawn = secondsBetween(viewer, busy, lineOrDie(viewer, "drawn match", busy));
     return true;
 }

@@ -4,6 +4,7 @@
 #include "seed_corpus.h"
 
 #include "support/heif_fixtures.h"
+#include "support/media_fixtures.h"
 #include "support/package_writer.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
@@ -164,6 +165,40 @@ void pictures(QList<fuzz::Seed> &out) {
         test::heicBytes(test::quadrantPicture(size, true)));
 }
 
+// Media files for the media facts reader, and answers of it.
+void media(QList<fuzz::Seed> &out) {
+    test::ExifFields camera;
+    camera.make = QStringLiteral("Acme");
+    camera.model = QStringLiteral("Harbour 7");
+    camera.dateTimeOriginal = QStringLiteral("2024:03:05 08:08:09");
+    camera.offsetTimeOriginal = QStringLiteral("+01:00");
+    camera.latitude = 48.85837;
+    camera.longitude = -2.294481;
+    camera.orientation = 6;
+    put(out, QStringLiteral("media_facts"), QStringLiteral("jpeg_exif"),
+        test::jpegWithExif(camera, 16, 16));
+    put(out, QStringLiteral("media_facts"), QStringLiteral("jpeg"),
+        test::pictureBytes(16, 16, "JPEG"));
+    put(out, QStringLiteral("media_facts"), QStringLiteral("png"), test::pictureBytes(8, 8, "PNG"));
+    put(out, QStringLiteral("media_facts"), QStringLiteral("wav"), test::wavTone(50));
+    put(out, QStringLiteral("media_facts"), QStringLiteral("avi"), test::mjpegAvi(16, 16, 2));
+    put(out, QStringLiteral("media_facts_answer"), QStringLiteral("photo"),
+        R"({"v":1,"mediaType":"image/jpeg","facts":[)"
+        R"({"key":"cameraMake","value":"Acme","source":"EXIF Make"},)"
+        R"({"key":"captureTime","value":"2024-03-05T08:08:09+01:00","source":"EXIF"},)"
+        R"({"key":"gpsLatitude","value":48.85837,"source":"EXIF"},)"
+        R"({"key":"gpsLongitude","value":-2.294481,"source":"EXIF"},)"
+        R"({"key":"pixelWidth","value":64,"source":"image header"},)"
+        R"({"key":"pixelHeight","value":48,"source":"image header"},)"
+        R"({"key":"orientation","value":6,"source":"EXIF Orientation"}]})");
+    put(out, QStringLiteral("media_facts_answer"), QStringLiteral("video"),
+        R"({"v":1,"mediaType":"video/mp4","facts":[)"
+        R"({"key":"creationTime","value":"2024-03-05T07:08:09+00:00","source":"container"},)"
+        R"({"key":"durationMilliseconds","value":2000,"source":"container"},)"
+        R"({"key":"audioSampleRate","value":48000,"source":"stream caps"},)"
+        R"({"key":"rotation","value":90,"source":"stream tag"}],"problems":["GStreamer"]})");
+}
+
 } // namespace
 
 QList<fuzz::Seed> fuzz::seedCorpus() {
@@ -173,6 +208,7 @@ QList<fuzz::Seed> fuzz::seedCorpus() {
     unlocks(out);
     channel(out);
     pictures(out);
+    media(out);
     return out;
 }
 

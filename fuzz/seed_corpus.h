@@ -13,8 +13,8 @@ struct Seed {
     QByteArray bytes;
 };
 
-// Valid packages, records, unlock plans, channel messages and HEIC pictures for
-// every harness.
+// Valid packages, records, unlock plans, channel messages, HEIC pictures, media
+// files and media facts answers for every harness.
 QList<Seed> seedCorpus();
 
 } // namespace qvn::fuzz

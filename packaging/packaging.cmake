@@ -57,6 +57,11 @@ foreach(program quorvane-viewer qvnproof)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The reader of a verified file's own metadata, which both programs run as a
+# process of their own, lives beside the private libraries.
+if(TARGET qvn-media-facts)
+  install(TARGETS qvn-media-facts RUNTIME DESTINATION ${QVN_PRIVATE_LIBDIR})
+endif()
 set_target_properties(qvn_viewer qvn_verifier PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS qvn_viewer qvn_verifier qvn_toolkit
   LIBRARY DESTINATION ${QVN_PRIVATE_LIBDIR}

@@ -6,6 +6,8 @@
 #include "verifier/crypto/archive_encryption_handler.h"
 #include "verifier/session/failure_text.h"
 
+#include <QCoroSignal>
+
 namespace qvn::cli {
 
 namespace {
@@ -58,6 +60,10 @@ QCoro::Task<std::optional<RunFailure>> CliSession::unlock(QString password, Medi
     std::exception_ptr failure;
     try {
         co_await m_session->unlock(std::move(password), std::move(output));
+        // The report carries the media's facts: wait for them (cancelUnlock ends the wait).
+        while (m_session->mediaFacts() &&
+               m_session->mediaFacts()->state == MediaFactsResult::State::reading)
+            co_await qCoro(m_session.get(), &ViewerSession::mediaFactsChanged);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -35,7 +35,8 @@ public:
     // Opens the package. A malformed package becomes session state (the
     // viewer's notFound); other failures are returned.
     QCoro::Task<std::optional<RunFailure>> open(QString path);
-    // Unlocks the open package; failures that the session lets through are returned.
+    // Unlocks the open package and, when it verified media, waits for the
+    // media's facts; failures that the session lets through are returned.
     QCoro::Task<std::optional<RunFailure>> unlock(QString password, MediaOutput output);
 
 private:

@@ -1,5 +1,7 @@
 #include "report_writer.h"
 
+#include "facts_report.h"
+
 #include "verifier/base/display_safe_text.h"
 #include "verifier/checks/record_details.h"
 
@@ -53,6 +55,7 @@ QByteArray verifyText(const VerificationReport &report) {
         text << QStringLiteral("Error: ") + safe(*report.error);
     if (report.media)
         text << mediaLine(*report.media);
+    text << factsText(report.mediaFacts);
     if (report.savedTo)
         text << QStringLiteral("Saved to: ") + safe(*report.savedTo);
     text << QStringLiteral("Verdict: ") + verdictSentence(report.verdict);

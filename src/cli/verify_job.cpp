@@ -3,6 +3,7 @@
 #include "cli_session.h"
 #include "console.h"
 #include "exit_status.h"
+#include "facts_report.h"
 #include "password_supply.h"
 #include "progress_display.h"
 #include "report_writer.h"
@@ -140,13 +141,13 @@ private:
         co_return failure;
     }
 
-    // Without --save nothing of the plaintext is written anywhere. With it the
+    // Without --save nothing of the plaintext is written to disk. With it the
     // media streams into a 0600 file beside the destination, without a name
     // where the kernel allows it, which takes the destination's place only
     // once the verdict allows saving.
     MediaOutput mediaOutput() const {
         if (!m_options.savePath)
-            return {MediaOutput::Kind::nowhere, QString()};
+            return mediaOutputWithoutSave(*m_cli.session().preview());
         return {MediaOutput::Kind::file, *m_options.savePath};
     }
 

@@ -199,7 +199,7 @@ void TestQvnproofVerify::textReportWordsChecksAsTheViewer() {
                                    goldenPassword() + '\n');
     QCOMPARE(run.exitCode, 1);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines.size() > 5, run.out.constData());
     QCOMPARE(
         QString::fromUtf8(lines.at(0)),
         QStringLiteral(
@@ -210,7 +210,9 @@ void TestQvnproofVerify::textReportWordsChecksAsTheViewer() {
         QString::fromUtf8(lines.at(2)),
         QStringLiteral("Public record — unchecked. Not checked yet. This does not upload media."));
     QVERIFY(lines.at(3).startsWith("Media: my_trip_day_1.png (image/png, "));
-    QVERIFY(lines.at(4).startsWith("Verdict: details."));
+    // The media facts (tst_qvnproof_verify_facts) come between the media and the verdict.
+    QVERIFY(lines.at(4).startsWith("Media facts: "));
+    QVERIFY(lines.last().startsWith("Verdict: details."));
     QVERIFY(run.err.isEmpty());
 }
 

@@ -76,8 +76,9 @@ private slots:
     }
 
     void everyHarnessIsBuiltIn() {
-        const QStringList expected{"canonical_json", "container",    "heif",         "method_codec",
-                                   "preview",        "proof_record", "sealed_inner", "v2_unlock"};
+        const QStringList expected{"canonical_json",     "container",    "heif",    "media_facts",
+                                   "media_facts_answer", "method_codec", "preview", "proof_record",
+                                   "sealed_inner",       "v2_unlock"};
         QCOMPARE(targets().keys(), expected);
     }
 };

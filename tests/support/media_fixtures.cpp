@@ -1,9 +1,14 @@
 #include "support/media_fixtures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+#include <exiv2/exiv2.hpp>
 
 #include <cmath>
 
@@ -79,7 +84,95 @@ QByteArray aviHeader(int width, int height, int frames, quint32 maxFrame) {
                 chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
 }
 
+// Degrees as EXIF writes them: three rationals, degrees, minutes and seconds.
+std::string exifDegrees(double value) {
+    const double magnitude = std::fabs(value);
+    const int degrees = int(magnitude);
+    const int minutes = int((magnitude - degrees) * 60);
+    const double seconds = ((magnitude - degrees) * 60 - minutes) * 60;
+    return QStringLiteral("%1/1 %2/1 %3/10000")
+        .arg(degrees)
+        .arg(minutes)
+        .arg(qint64(std::llround(seconds * 10000)))
+        .toStdString();
+}
+
+void setText(Exiv2::ExifData &exif, const char *key, const QString &text) {
+    if (!text.isEmpty())
+        exif[key] = text.toStdString();
+}
+
+// Seconds from 1904 to 1970: the epoch of QuickTime and MP4 times.
+constexpr quint64 mp4EpochOffset = 2082844800;
+
+// Writes `created` as the creation and modification times of the movie header.
+bool setMovieHeaderTimes(QByteArray &mp4, const QDateTime &created) {
+    const qsizetype at = mp4.indexOf("mvhd");
+    if (at < 0 || at + 24 > mp4.size())
+        return false;
+    const quint64 seconds = quint64(created.toSecsSinceEpoch()) + mp4EpochOffset;
+    char *fields = mp4.data() + at + 8; // after the box type, the version and the flags
+    if (mp4.at(at + 4) == 1) {
+        qToBigEndian(seconds, fields);
+        qToBigEndian(seconds, fields + 8);
+    } else {
+        qToBigEndian(quint32(seconds), fields);
+        qToBigEndian(quint32(seconds), fields + 4);
+    }
+    return true;
+}
+
 } // namespace
+
+QByteArray jpegWithExif(const ExifFields &fields, int width, int height) {
+    const QByteArray jpeg = pictureBytes(width, height, "JPEG");
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte *>(jpeg.constData()), long(jpeg.size()));
+    Exiv2::ExifData exif;
+    setText(exif, "Exif.Image.Make", fields.make);
+    setText(exif, "Exif.Image.Model", fields.model);
+    setText(exif, "Exif.Photo.LensModel", fields.lens);
+    setText(exif, "Exif.Image.Software", fields.software);
+    setText(exif, "Exif.Photo.DateTimeOriginal", fields.dateTimeOriginal);
+    setText(exif, "Exif.Photo.OffsetTimeOriginal", fields.offsetTimeOriginal);
+    if (fields.latitude && fields.longitude) {
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = std::string(*fields.latitude < 0 ? "S" : "N");
+        exif["Exif.GPSInfo.GPSLatitude"] = exifDegrees(*fields.latitude);
+        exif["Exif.GPSInfo.GPSLongitudeRef"] = std::string(*fields.longitude < 0 ? "W" : "E");
+        exif["Exif.GPSInfo.GPSLongitude"] = exifDegrees(*fields.longitude);
+    }
+    if (fields.orientation)
+        exif["Exif.Image.Orientation"] = uint16_t(fields.orientation);
+    image->setExifData(exif);
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    io.open();
+    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size()));
+    io.close();
+    return out;
+}
+
+QByteArray mp4WithCreationTime(const QDateTime &createdUtc) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip.mp4"));
+    QProcess gst;
+    gst.start(QStringLiteral("gst-launch-1.0"),
+              {QStringLiteral("-q"), QStringLiteral("videotestsrc"),
+               QStringLiteral("num-buffers=20"), QStringLiteral("!"),
+               QStringLiteral("video/x-raw,width=64,height=48,framerate=10/1"), QStringLiteral("!"),
+               QStringLiteral("x264enc"), QStringLiteral("!"), QStringLiteral("mp4mux"),
+               QStringLiteral("!"), QStringLiteral("filesink"),
+               QStringLiteral("location=") + path});
+    if (!gst.waitForFinished(60000) || gst.exitStatus() != QProcess::NormalExit ||
+        gst.exitCode() != 0)
+        return {};
+    QFile file(path);
+    QByteArray mp4 = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!setMovieHeaderTimes(mp4, createdUtc))
+        return {};
+    return mp4;
+}
 
 QByteArray pictureBytes(int width, int height, const char *format, QColor color) {
     QImage image(width, height, QImage::Format_RGB32);

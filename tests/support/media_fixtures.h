@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
 
 namespace qvn::test {
 
@@ -16,5 +20,27 @@ QByteArray wavTone(int milliseconds, int sampleRate = 8000);
 
 // A Motion-JPEG AVI of `frames` frames at 25 per second, `width` by `height`.
 QByteArray mjpegAvi(int width, int height, int frames);
+
+// What a camera writes into a picture's EXIF; empty texts and absent values
+// are left out.
+struct ExifFields {
+    QString make;
+    QString model;
+    QString lens;
+    QString software;
+    QString dateTimeOriginal;   // "2024:03:05 08:08:09"
+    QString offsetTimeOriginal; // "+01:00"
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    int orientation = 0;
+};
+
+// A JPEG made by Qt's image writer with `fields` written into its EXIF by exiv2.
+QByteArray jpegWithExif(const ExifFields &fields, int width = 64, int height = 48);
+
+// A two-second H.264 MP4 made by GStreamer (gst-launch-1.0, x264enc, mp4mux)
+// whose movie header says it was created at `createdUtc`; empty when
+// GStreamer cannot make it (scripts/install-deps installs what it needs).
+QByteArray mp4WithCreationTime(const QDateTime &createdUtc);
 
 } // namespace qvn::test

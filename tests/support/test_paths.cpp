@@ -1,5 +1,6 @@
 #include "support/test_paths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -16,6 +17,10 @@ QString goldenDir() {
 }
 QString wycheproofDir() {
     return testDataDir() + QStringLiteral("/wycheproof");
+}
+
+QString mediaFactsProgram() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../qvn-media-facts");
 }
 
 QByteArray readFileOrDie(const QString &path) {

@@ -10,6 +10,10 @@ QString testDataDir();
 QString goldenDir();
 QString wycheproofDir();
 
+// The media facts reader built with the tests (tests land in bin/tests/, the
+// reader in bin/).
+QString mediaFactsProgram();
+
 // Reads a whole file; fails the calling test's process with a clear message if it cannot.
 QByteArray readFileOrDie(const QString &path);
 

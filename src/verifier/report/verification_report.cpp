@@ -3,6 +3,7 @@
 #include "verifier/base/display_safe_text.h"
 #include "verifier/base/program_version.h"
 #include "verifier/domain/json_text.h"
+#include "verifier/facts/media_facts_json.h"
 #include "verifier/session/viewer_session.h"
 
 #include <QDir>
@@ -142,8 +143,15 @@ VerificationReport VerificationReport::fromSession(const ViewerSession &session,
     report.errorKind = session.errorKind();
     report.checks = session.checks();
     report.media = boundedTexts(session.verifiedMedia());
+    report.mediaFacts = session.mediaFacts();
     report.savedTo = savedTo;
-    report.record = session.recordDetails();
+    // Built from the cut texts, as the window shows them.
+    if (const std::optional<ProofPackagePreview> &preview = session.preview()) {
+        const VerifiedProofMedia *media = report.media ? &*report.media : nullptr;
+        const std::optional<ProofCheckResult> &signature = session.recordSignature();
+        report.record = signature ? RecordDetails::of(*preview, *signature, media)
+                                  : RecordDetails::of(*preview, media);
+    }
     report.packageName = QFileInfo(package).fileName();
     if (const std::optional<PackageDigest> &digest = session.packageDigest()) {
         report.packageSha256 = digest->sha256;
@@ -165,6 +173,7 @@ QByteArray verificationJson(const VerificationReport &report) {
                 {QLatin1String("error"), json::string(errorText(report))},
                 {QLatin1String("checks"), checksJson(report.checks)},
                 {QLatin1String("media"), mediaJson(report.media, report.savedTo)},
+                {QLatin1String("mediaFacts"), mediaFactsJson(report.mediaFacts)},
                 {QLatin1String("record"), recordJson(report.record)},
                 {QLatin1String("packageName"), json::string(report.packageName)},
                 {QLatin1String("packageSize"), json::number(report.packageSize)},

@@ -5,6 +5,7 @@
 #include "verifier/checks/proof_verdict.h"
 #include "verifier/checks/record_details.h"
 #include "verifier/domain/export/proof_package_restorer.h"
+#include "verifier/facts/media_facts_result.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,6 +30,8 @@ struct VerificationReport {
     std::optional<PackageError::Kind> errorKind;
     QList<ProofCheckResult> checks;
     std::optional<VerifiedProofMedia> media;
+    // What the media says about itself, as the session had it; none without media.
+    std::optional<MediaFactsResult> mediaFacts;
     std::optional<QString> savedTo;
     // None when no package opened.
     std::optional<RecordDetails> record;
@@ -58,6 +61,7 @@ struct VerificationReport {
 // (the package's file name), screen, error, checks [{name, status, detail}],
 // media (null before an unlock: title, description, downloadName, mime,
 // length, sha256, gpsLatitude, gpsLongitude, savedTo: the copy's file name),
+// mediaFacts (null before an unlock: see mediaFactsJson),
 // record (null when nothing opened: {"values": key → raw value,
 // "signatureState": recordSignatureStateName, "signature": the record's
 // Signature check {name, status, detail}, "covered": [keys the record's

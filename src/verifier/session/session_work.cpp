@@ -2,6 +2,7 @@
 
 #include "verifier/base/secret_text.h"
 #include "verifier/domain/export/kept_file.h"
+#include "verifier/domain/export/memory_file.h"
 #include "verifier/domain/export/private_file.h"
 #include "verifier/domain/export/save_target.h"
 
@@ -60,7 +61,8 @@ UnlockOutcome otherFailure(std::exception_ptr failure) {
 }
 
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          std::optional<KeptFileTarget> target, QString password,
+                                          std::optional<KeptFileTarget> target,
+                                          std::shared_ptr<MemoryFile> memory, QString password,
                                           ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control) {
     UnlockOutcome outcome;
@@ -69,8 +71,12 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
     try {
         // The work is named before it is awaited: GCC 12 destroys a closure
         // temporary in a co_await expression twice.
-        auto unlock = [restorer, target, secret, preview, control] {
+        auto unlock = [restorer, target, memory, secret, preview, control] {
             const auto wipe = qScopeGuard([&secret] { wipeText(*secret); });
+            if (memory)
+                return restorer->unlockVerified(
+                    [memory] { return MediaSink::toMemoryFile(memory); }, QString(), *secret,
+                    preview, control.get());
             if (!target)
                 return restorer->unlockVerified([] { return MediaSink::discarding(); }, QString(),
                                                 *secret, preview, control.get());

@@ -54,11 +54,13 @@ struct UnlockOutcome {
 
 UnlockOutcome otherFailure(std::exception_ptr failure);
 
-// Unlocks into a kept file staged for `target` (ProofPackageRestorer::
-// unlockToKeptFile), or nowhere without a target. The password's characters
+// Unlocks into `memory` when given, else into a kept file staged for
+// `target` (ProofPackageRestorer::unlockToKeptFile), or nowhere without
+// either. The password's characters
 // are overwritten once the unlock is over (wipeText).
 QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRestorer> restorer,
-                                          std::optional<KeptFileTarget> target, QString password,
+                                          std::optional<KeptFileTarget> target,
+                                          std::shared_ptr<MemoryFile> memory, QString password,
                                           ProofPackagePreview preview,
                                           std::shared_ptr<UnlockControl> control);
 

@@ -4,6 +4,7 @@
 #include "verifier/checks/proof_checks.h"
 #include "verifier/domain/export/private_folder.h"
 #include "verifier/session/failure_text.h"
+#include "verifier/session/media_facts_job.h"
 #include "verifier/session/progress_relay.h"
 #include "verifier/session/session_work.h"
 #include "verifier/session/worker_task.h"
@@ -69,6 +70,9 @@ struct ViewerSession::Impl {
     // The per-unlock directories made by this run, locked while it lives and
     // removed at quit.
     std::vector<std::unique_ptr<PrivateFolder>> unlockFolders;
+    // The memory file of the latest unlock into memory; the facts keep it.
+    std::shared_ptr<MemoryFile> unlockMemory;
+    MediaFactsJob facts;
 
     bool isCurrent(quint64 operation) const { return generation == operation; }
 
@@ -96,6 +100,7 @@ quint64 ViewerSession::Impl::begin(ViewerSession &session) {
     if (impl.unlockControl)
         impl.unlockControl->cancel();
     impl.unlockControl.reset();
+    impl.unlockMemory.reset();
     setProgress(session, 0, 0);
     return ++impl.generation;
 }
@@ -156,6 +161,10 @@ std::optional<KeptFileTarget> ViewerSession::Impl::targetFor(ViewerSession &sess
     case MediaOutput::Kind::file:
         return KeptFileTarget{output.path, Access::asUmaskAllows, Durability::durable,
                               output.staging};
+    case MediaOutput::Kind::memory:
+        // No file at all: the unlock writes into unlockMemory.
+        session.m_impl->unlockMemory = std::make_shared<MemoryFile>();
+        return std::nullopt;
     case MediaOutput::Kind::privateFile:
         break;
     }
@@ -229,6 +238,14 @@ void ViewerSession::Impl::restore(ViewerSession &session, const Shown &before) {
 
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
     : QObject(parent), m_restorer(std::move(restorer)), m_impl(std::make_unique<Impl>()) {}
+
+const std::optional<MediaFactsResult> &ViewerSession::mediaFacts() const {
+    return m_impl->facts.result();
+}
+
+void ViewerSession::setMediaFactsReader(std::shared_ptr<const MediaFactsReader> reader) {
+    m_impl->facts.setReader(std::move(reader));
+}
 
 ProofVerdict ViewerSession::verdict() const {
     return proofVerdictFor(m_preview.has_value(), m_verifiedMedia.has_value(), m_checks,
@@ -319,8 +336,8 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
         outcome = otherFailure(std::current_exception());
     }
     if (!outcome.failure)
-        outcome = co_await unlockOnWorker(m_restorer, std::move(target), std::move(password),
-                                          preview, control);
+        outcome = co_await unlockOnWorker(m_restorer, std::move(target), m_impl->unlockMemory,
+                                          std::move(password), preview, control);
 
     if (!self || !m_impl->isCurrent(operation)) {
         // Overtaken by a newer open or unlock: keep nothing of this one.
@@ -334,6 +351,11 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     Impl::publishUnlock(*this, outcome, preview, before);
     Impl::setProgress(*this, 0, 0);
     Impl::endBusy(*this);
+    // Read once the verdict is out: the facts never hold it back.
+    std::shared_ptr<MemoryFile> memory = std::exchange(m_impl->unlockMemory, nullptr);
+    if (outcome.media)
+        m_impl->facts.start(*outcome.media, std::move(memory), this,
+                            [this] { emit mediaFactsChanged(); });
     outcome.rethrowFailure();
 }
 
@@ -353,9 +375,13 @@ QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
 void ViewerSession::cancelUnlock() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
+    if (m_impl->facts.cancel())
+        emit mediaFactsChanged();
 }
 
 QCoro::Task<> ViewerSession::discardVerified() {
+    if (m_impl->facts.drop())
+        emit mediaFactsChanged();
     std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
     if (media)
         co_await deleteOnWorker(std::move(*media));
@@ -376,6 +402,8 @@ void ViewerSession::cleanUpAtQuit() {
     // Whatever still runs is overtaken now, so it publishes nothing and a
     // late unlock deletes its own file.
     Impl::begin(*this);
+    if (m_impl->facts.drop())
+        emit mediaFactsChanged();
     if (std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt)) {
         try {
             media->deleteMedia();

@@ -7,6 +7,8 @@
 #include "verifier/checks/record_details.h"
 #include "verifier/domain/export/loose_copy_comparison.h"
 #include "verifier/domain/export/proof_package_restorer.h"
+#include "verifier/facts/media_facts_reader.h"
+#include "verifier/facts/media_facts_result.h"
 #include "verifier/session/package_choice.h"
 
 #include <QDateTime>
@@ -47,6 +49,8 @@ struct MediaOutput {
         privateFile, // a throwaway 0600 file in a private directory of this run
         nowhere,     // fingerprinted only: a check that keeps no plaintext
         file,        // staged beside `path` and put there by saveVerifiedMedia(path)
+        memory,      // a file in memory only, never on disk, kept for the media facts;
+                     // the verified media's `path` stays empty
     };
     Kind kind = Kind::privateFile;
     QString path;
@@ -104,6 +108,14 @@ public:
     // What the state adds up to; reads only, busy plays no part.
     ProofVerdict verdict() const;
 
+    // What the verified media says about itself, read on a worker after the
+    // verdict is out (never before, and it never changes the verdict):
+    // reading, read or not read. None without verified media; announced by
+    // `mediaFactsChanged`, never by `changed`.
+    const std::optional<MediaFactsResult> &mediaFacts() const;
+    // The reader of the facts; by default the one installed with the program.
+    void setMediaFactsReader(std::shared_ptr<const MediaFactsReader> reader);
+
     // Media bytes done and total of the running unlock (both 0 when none runs).
     // Changes are announced by `progressChanged`, never by `changed`.
     qint64 progressDone() const { return m_progressDone; }
@@ -133,10 +145,12 @@ public:
     // descriptor kept since the verification, never again by a name.
     QCoro::Task<> saveVerifiedMedia(QString destinationPath);
     // Cancels a running unlock: the open package stays as it was before the
-    // unlock, nothing is left on disk.
+    // unlock, nothing is left on disk. Facts still being read after it end as
+    // not read (cancelled).
     void cancelUnlock();
 
-    // Takes the verified media and deletes its file. Does not notify.
+    // Takes the verified media and deletes its file, and drops its facts
+    // (announced by mediaFactsChanged). Does not notify `changed`.
     QCoro::Task<> discardVerified();
     // Written by the screen's "Done": no preview, no checks, no error. Not a
     // change notification: `cleared` alone says it happened.
@@ -175,6 +189,7 @@ signals:
     void comparisonChanged();
     // comparisonDone/comparisonTotal changed, at a bounded rate.
     void comparisonProgressChanged();
+    void mediaFactsChanged();
 
 private:
     struct Impl;

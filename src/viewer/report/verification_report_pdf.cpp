@@ -4,6 +4,7 @@
 #include "verifier/base/errors.h"
 #include "verifier/checks/record_details.h"
 #include "verifier/domain/export/save_target.h"
+#include "verifier/facts/media_facts_text.h"
 #include "viewer/app/theme/app_typography.h"
 
 #include <QBuffer>
@@ -99,6 +100,33 @@ QString recordHtml(const std::optional<RecordDetails> &record) {
     return out + paragraph(recordNote(*record), "font-size: 8pt; color: #555555;");
 }
 
+QString factRow(const MediaFact &fact) {
+    return QStringLiteral("<tr><td width=\"24%\" class=\"label\">%1</td>"
+                          "<td width=\"46%\" class=\"value\">%2</td>"
+                          "<td width=\"30%\" class=\"source\">%3</td></tr>")
+        .arg(fact.label.toHtmlEscaped(), html(fact.value), html(fact.source));
+}
+
+// What the media says about itself, apart from the checks: nothing of it is checked.
+QString mediaFactsHtml(const std::optional<MediaFactsResult> &result) {
+    if (!result)
+        return QString();
+    QString out = QStringLiteral("<h3>%1</h3>").arg(mediaFactsHeading()) +
+                  paragraph(html(mediaFactsLead()), "font-size: 8pt; color: #555555;");
+    if (!result->note().isEmpty())
+        out += paragraph(html(result->note()));
+    if (result->state != MediaFactsResult::State::read)
+        return out;
+    out += QStringLiteral("<table width=\"100%\" cellpadding=\"3\">");
+    for (const MediaFact &fact : result->facts.entries)
+        out += factRow(fact);
+    out += QStringLiteral("</table>") +
+           paragraph(html(factComparisonsLead()), "font-size: 8pt; color: #555555;");
+    for (const FactComparison &line : result->comparisons)
+        out += paragraph(html(line.sentence));
+    return out;
+}
+
 QString sizeText(const std::optional<qint64> &size) {
     if (!size)
         return QStringLiteral("size unknown");
@@ -133,7 +161,8 @@ QString reportHtml(const VerificationReport &report) {
                             "font-size: 13pt; font-weight: 600;");
     if (report.error)
         out += paragraph(html(*report.error, true));
-    return out + checksHtml(report.checks) + recordHtml(report.record) + footerHtml(report);
+    return out + checksHtml(report.checks) + recordHtml(report.record) +
+           mediaFactsHtml(report.mediaFacts) + footerHtml(report);
 }
 
 // Inter without ligatures and contextual forms: text copied or extracted from
@@ -152,7 +181,8 @@ QString styleSheet() {
                           "td.label { color: #444444; }"
                           "td.value { font-family: 'Space Mono'; font-size: 7pt; }"
                           "td.mark { font-size: 8pt; font-weight: 600; }"
-                          "span.digest { font-family: 'Space Mono'; font-size: 7pt; }");
+                          "span.digest { font-family: 'Space Mono'; font-size: 7pt; }"
+                          "td.source { font-size: 7pt; color: #555555; }");
 }
 
 } // namespace

@@ -9,7 +9,9 @@ namespace qvn {
 
 // The verification report as a PDF for people: a title, the verdict in one
 // sentence, every check line as the screen words it, the record details
-// (a "Signed" mark where the owner's signature covers the value), the
+// (a "Signed" mark where the owner's signature covers the value), the media
+// facts (what the file says about itself, each with its source, and their
+// comparisons with the package, set apart as unchecked), the
 // package's file name and size, and when and with which program version it
 // was checked. Package texts are made safe to show. Needs a
 // QGuiApplication; call it on that application's thread (it registers the

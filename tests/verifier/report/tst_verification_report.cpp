@@ -65,14 +65,17 @@ private slots:
     void namesFilesNotPaths();
     void packageAsTheUnlockReadIt_data();
     void packageAsTheUnlockReadIt();
+    void mediaFactsWithTheirSources();
+    void mediaFactsNotRead();
 };
 
 void TestVerificationReport::keysInTheirOrder() {
     const QByteArray json = verificationJson(reportFor(sealedWithOddMime()));
     QVERIFY(json.endsWith("}\n"));
-    const QList<QByteArray> keys = {"package",       "screen",    "error",       "checks",
-                                    "media",         "record",    "packageName", "packageSize",
-                                    "packageSha256", "checkedAt", "program",     "programVersion"};
+    const QList<QByteArray> keys = {"package",       "screen",        "error",     "checks",
+                                    "media",         "mediaFacts",    "record",    "packageName",
+                                    "packageSize",   "packageSha256", "checkedAt", "program",
+                                    "programVersion"};
     qsizetype last = 0;
     for (const QByteArray &key : keys) {
         const qsizetype at = json.indexOf("\"" + key + "\":", last);
@@ -176,6 +179,7 @@ void TestVerificationReport::nothingOpened() {
     QCOMPARE(json.value(QStringLiteral("screen")).toString(), QStringLiteral("notFound"));
     QVERIFY(json.value(QStringLiteral("record")).isNull());
     QVERIFY(json.value(QStringLiteral("media")).isNull());
+    QVERIFY(json.value(QStringLiteral("mediaFacts")).isNull());
     QVERIFY(json.value(QStringLiteral("packageSize")).isNull());
     QVERIFY(json.value(QStringLiteral("packageSha256")).isNull());
     QVERIFY(json.value(QStringLiteral("checkedAt")).isNull());
@@ -251,6 +255,60 @@ void TestVerificationReport::packageAsTheUnlockReadIt() {
     writeFile(dir, QStringLiteral("harbour.qvnproof"), bytes);
     test::await(session->openPackage(path));
     QVERIFY(!session->packageDigest());
+}
+
+// The facts as read (with where each was read) and each comparison as
+// values and its sentence.
+void TestVerificationReport::mediaFactsWithTheirSources() {
+    VerificationReport report = reportFor(sealedWithOddMime());
+    const QByteArray answer = R"({"v":1,"mediaType":"image/png","facts":[
+        {"key":"cameraMake","value":"Acme\u202e","source":"EXIF Make"},
+        {"key":"captureTime","value":"2024-03-05T08:08:09","source":"EXIF DateTimeOriginal"}]})";
+    const MediaFacts facts = MediaFacts::fromReaderAnswer(answer);
+    report.mediaFacts = MediaFactsResult::read(facts, compareWithPackage(facts, *report.media));
+    const QJsonObject json = QJsonDocument::fromJson(verificationJson(report))
+                                 .object()
+                                 .value(QStringLiteral("mediaFacts"))
+                                 .toObject();
+    QCOMPARE(json.value("state").toString(), QStringLiteral("read"));
+    QVERIFY(json.value("problem").isNull());
+    QCOMPARE(json.value("lead").toString(),
+             QStringLiteral("What the file itself says (not checked: the file's own metadata can "
+                            "be edited by anyone)."));
+    const QJsonArray entries = json.value("facts").toArray();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(1).toObject(), QJsonObject({{"key", "cameraMake"},
+                                                    {"label", "Camera make"},
+                                                    {"value", u"Acme\u202e"_qs},
+                                                    {"display", "Acme[U+202E]"},
+                                                    {"source", "EXIF Make"}}));
+    const QJsonArray comparisons = json.value("comparisons").toArray();
+    QCOMPARE(comparisons.size(), 3);
+    QCOMPARE(comparisons.at(2).toObject(),
+             QJsonObject({{"key", "mediaType"},
+                          {"outcome", "differ"},
+                          {"wallClockOnly", false},
+                          {"file", "image/png"},
+                          {"package", u"image/jpeg\u202Egpj.exe"_qs},
+                          {"difference", QJsonValue()},
+                          {"sentence", "Media type: the package header names "
+                                       "image/jpeg[U+202E]gpj.exe, but the file's bytes are "
+                                       "image/png."}}));
+    QCOMPARE(comparisons.at(0).toObject().value("outcome").toString(), QStringLiteral("fileOnly"));
+}
+
+void TestVerificationReport::mediaFactsNotRead() {
+    VerificationReport report = reportFor(sealedWithOddMime());
+    report.mediaFacts = MediaFactsResult::notRead(MediaFactsResult::Problem::timedOut);
+    const QJsonObject json = QJsonDocument::fromJson(verificationJson(report))
+                                 .object()
+                                 .value(QStringLiteral("mediaFacts"))
+                                 .toObject();
+    QCOMPARE(json.value("state").toString(), QStringLiteral("notRead"));
+    QCOMPARE(json.value("problem").toString(), QStringLiteral("timedOut"));
+    QCOMPARE(json.value("note").toString(),
+             QStringLiteral("The file's own metadata was not read: reading it took too long."));
+    QCOMPARE(json.value("facts").toArray(), QJsonArray());
 }
 
 QTEST_GUILESS_MAIN(TestVerificationReport)

@@ -265,9 +265,10 @@ private slots:
 
         session->cleanUpAtQuit();
         QVERIFY(!session->verifiedMedia());
-        // The worker's finished future held a copy of the result until now.
+        // The worker's finished future held a copy of the result until now, and
+        // the media facts' reader, stopped, lets go of its copy as it ends.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!QFile::exists(verified));
+        QTRY_VERIFY(!QFile::exists(verified));
         QCOMPARE(unlockDirectories(), QStringList());
     }
 };

@@ -85,6 +85,7 @@ private slots:
     void saysWhenThePackageWasNotReadWhole();
     void packageTextsAreMadeSafeToShow();
     void replacesAnExistingFile();
+    void mediaFactsAreSetApartFromTheChecks();
     void refusedDestinations_data();
     void refusedDestinations();
 };
@@ -168,6 +169,33 @@ void TestVerificationReportPdf::packageTextsAreMadeSafeToShow() {
     writeVerificationReportPdf(goldenReport(u"Harbour\u202Egpj.exe"_qs), destination);
     QVERIFY2(pdfText(destination).contains(QStringLiteral("Harbour[U+202E]gpj.exe")),
              qPrintable(pdfText(destination)));
+}
+
+void TestVerificationReportPdf::mediaFactsAreSetApartFromTheChecks() {
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("report.pdf"));
+    VerificationReport report = goldenReport();
+    const MediaFacts facts = MediaFacts::fromReaderAnswer(
+        R"({"v":1,"mediaType":"image/jpeg","facts":[
+            {"key":"cameraMake","value":"Acme\u202egpj","source":"EXIF Make"},
+            {"key":"captureTime","value":"2024-03-05T08:08:09+01:00","source":"EXIF DateTimeOriginal"}]})");
+    report.mediaFacts = MediaFactsResult::read(facts, compareWithPackage(facts, *report.media));
+    writeVerificationReportPdf(report, destination);
+    const QString text = pdfText(destination);
+    const qsizetype checks = text.indexOf(QStringLiteral("File — confirmed."));
+    const qsizetype heading =
+        text.indexOf(QStringLiteral("Media facts What the file itself says (not "
+                                    "checked: the file's own metadata can "
+                                    "be edited by anyone)."));
+    QVERIFY2(checks >= 0 && heading > checks, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Acme[U+202E]gpj")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("EXIF Make")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("observations, not checks. They change neither the File "
+                                          "or Signature line nor the verdict.")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Media type: the file's bytes are image/jpeg, the type "
+                                          "the record names.")),
+             qPrintable(text));
 }
 
 void TestVerificationReportPdf::replacesAnExistingFile() {

@@ -1,5 +1,6 @@
 #include "verifier/domain/export/media_sink.h"
 
+#include "verifier/domain/export/memory_file.h"
 #include "verifier/domain/export/private_file.h"
 
 #include <exception>
@@ -41,6 +42,23 @@ public:
 private:
     QByteArray &m_target;
     QByteArray m_media;
+};
+
+class MemoryFileSink final : public MediaSink {
+public:
+    explicit MemoryFileSink(std::shared_ptr<MemoryFile> file) : m_file(std::move(file)) {
+        m_file->clear();
+    }
+    ~MemoryFileSink() override {
+        if (!m_committed)
+            m_file->clear();
+    }
+    void write(QByteArrayView bytes) override { m_file->write(bytes); }
+    void commit() override { m_committed = true; }
+
+private:
+    std::shared_ptr<MemoryFile> m_file;
+    bool m_committed = false;
 };
 
 class DiscardingSink final : public MediaSink {
@@ -94,6 +112,10 @@ std::unique_ptr<MediaSink> MediaSink::toKeptFile(const KeptFileTarget &target,
 
 std::unique_ptr<MediaSink> MediaSink::toMemory(QByteArray &media, qint64 capacityHint) {
     return std::make_unique<MemorySink>(media, capacityHint);
+}
+
+std::unique_ptr<MediaSink> MediaSink::toMemoryFile(std::shared_ptr<MemoryFile> file) {
+    return std::make_unique<MemoryFileSink>(std::move(file));
 }
 
 std::unique_ptr<MediaSink> MediaSink::discarding() {

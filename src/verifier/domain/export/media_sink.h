@@ -12,6 +12,8 @@
 
 namespace qvn {
 
+class MemoryFile;
+
 // A private file staged for `path` and kept open once written (see
 // PrivateFile and KeptFile).
 struct KeptFileTarget {
@@ -50,6 +52,9 @@ public:
     // outlive the sink. `capacityHint`: the media length where it is known to
     // be plausible, else 0.
     static std::unique_ptr<MediaSink> toMemory(QByteArray &media, qint64 capacityHint = 0);
+    // Into `file`, a file in memory only; what the sink received is dropped
+    // again unless it is committed.
+    static std::unique_ptr<MediaSink> toMemoryFile(std::shared_ptr<MemoryFile> file);
     // Nowhere: for a check that only needs the fingerprint.
     static std::unique_ptr<MediaSink> discarding();
     // The sink `make` creates, with every failure of creating it or writing to
