@@ -58,6 +58,7 @@ run: build
 	BUILD=$(BUILD) scripts/run-viewer
 
 # Renders the six screens at 1280 x 860 and 900 x 1000, the main ones at the
+# first window of a 1366 x 768 laptop and at 2x on 1920 x 1080, at the
 # smallest window and the passing states (drop, save, full-window picture, record
 # details, comparisons, report) into $(BUILD)/screenshots/.
 screenshots: configure
@@ -65,6 +66,9 @@ screenshots: configure
 	rm -rf $(BUILD)/screenshots
 	QVN_SCREENSHOT_DIR=$(abspath $(BUILD))/screenshots QT_QPA_PLATFORM=xcb \
 	  xvfb-run -a -s "-screen 0 1920x1200x24" $(BUILD)/bin/tests/test_viewer_qml_tst_viewer_screenshots
+	QVN_SCREENSHOT_DIR=$(abspath $(BUILD))/screenshots/2x QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 \
+	  xvfb-run -a -s "-screen 0 1920x1200x24" $(BUILD)/bin/tests/test_viewer_qml_tst_viewer_screenshots \
+	  render:unlock-912x480 render:match-912x480 render:changed-912x480
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

@@ -42,9 +42,6 @@ void MainWindow::_adoptWindow() {
         emit failed();
         return;
     }
-    m_window->setMinimumSize(minimumSize);
-    if (m_window->width() < minimumSize.width() || m_window->height() < minimumSize.height())
-        m_window->resize(initialSize);
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             emit closed();

@@ -16,15 +16,13 @@ class ViewerFileRelay;
 
 // The program's one window. `awake` makes the engine that runs the app's entry
 // and attaches the file relay to it; the app shows its window when its entry
-// has started the interface, and from then on this object keeps that window's
-// size limits and reports when it is closed (which ends the program). The app
+// has started the interface (sized and placed by the app), and from then on
+// this object reports when it is closed (which ends the program). The app
 // titles its window; `title` is the program's display name.
 class MainWindow : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *title = appName;
-    static constexpr QSize initialSize{1280, 860};
-    static constexpr QSize minimumSize = minimumWindowSize;
 
     MainWindow(ViewerFileRelay &relay, toolkit::Engine::Entry entry, QObject *parent = nullptr);
     ~MainWindow() override;

@@ -51,6 +51,8 @@ VERDICTS = {
         "This copy does not match its Quorvane record.",
         TOOLBAR + [
             ("heading", "Verdict: This copy does not match its Quorvane record."),
+            ("push button", "Copy Recorded fingerprint"),
+            ("push button", "Copy Fingerprint of this copy"),
             ("push button", "Check another file"), ("push button", "What “changed” means"),
             ("push button", "Save report…"), ("push button", "Back to start"),
         ]),
@@ -67,7 +69,6 @@ KNOWN_FAILURES = {
     "verdict announced": "the focused field goes with the unlock screen; nothing takes focus",
     "focus after unlock": "the focused field goes with the unlock screen; nothing takes focus",
     "no nested repeats": "eyebrows, pills, readout rows, rings and Show repeat their parent",
-    "no dangling names": "the changed screen's \"Fingerprint of this copy \" has no value",
     "dialog named": "the About popup has no accessible name",
     "nothing behind the dialog": "the page stays showing behind the About popup",
 }

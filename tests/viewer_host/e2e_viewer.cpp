@@ -223,7 +223,45 @@ private slots:
         QCOMPARE(privateFoldersIn(temp.path()), QStringList());
     }
 
+    // Moved and resized, closed and started again, the window opens as it
+    // was left, as desktop programs do.
+    void theWindowOpensWhereItWasLeft() {
+        QProcessEnvironment env = m_env;
+        QTemporaryDir config;
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        {
+            ViewerProcess viewer(env);
+            viewer.start({});
+            const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());
+            QVERIFY(!window.isEmpty());
+            QVERIFY(viewer.waitForLine("screen welcome") >= 0);
+            xdotool({"windowsize", "--sync", window, "900", "700"});
+            xdotool({"windowmove", "--sync", window, "150", "120"});
+            QVERIFY(quitWithKeys(viewer, window));
+        }
+        ViewerProcess next(env);
+        next.start({});
+        const QString window = next.waitForLineStartingWith("window ").value_or(QString());
+        QVERIFY(!window.isEmpty());
+        const QString geometry = xdotool({"getwindowgeometry", window});
+        QVERIFY2(geometry.contains("Position: 150,120"), qPrintable(geometry));
+        QVERIFY2(geometry.contains("Geometry: 900x700"), qPrintable(geometry));
+        QVERIFY(quitWithKeys(next, window));
+    }
+
 private:
+    // Ctrl+Q closes the window; without a window manager the focus may need
+    // more than one try.
+    bool quitWithKeys(ViewerProcess &viewer, const QString &window) {
+        const auto ended = [&] { return viewer.process().state() == QProcess::NotRunning; };
+        for (int attempt = 0; attempt < 12 && !ended(); ++attempt) {
+            xdotool({"windowfocus", "--sync", window});
+            xdotool({"key", "ctrl+q"});
+            viewer.waitFor(ended, 5000);
+        }
+        return viewer.waitForExit();
+    }
+
     static QStringList privateFoldersIn(const QString &dir) {
         return QDir(dir).entryList({QStringLiteral("quorvane_viewer_*")},
                                    QDir::Dirs | QDir::NoDotAndDotDot);

@@ -58,8 +58,6 @@ private slots:
         QTRY_COMPARE(ready.size(), 1);
         QCOMPARE(window.window(), &appWindow);
         QCOMPARE(appWindow.title(), QString()); // the app's to set, after its package
-        QCOMPARE(appWindow.minimumSize(), QSize(720, 600));
-        QCOMPARE(appWindow.size(), QSize(1280, 860));
         // The app listened before the queued path reached it.
         QTRY_COMPARE(app.opened, QStringList{"/p/before.qvnproof"});
 

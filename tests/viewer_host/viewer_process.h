@@ -195,6 +195,8 @@ public:
     static QProcessEnvironment environment(const QString &runtimeDir) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        // Its settings (the window's place, the last folder) stay in the test's folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtimeDir + QStringLiteral("/config"));
         env.insert(QStringLiteral("QVN_VIEWER_TRACE"), QStringLiteral("1"));
         return env;
     }

@@ -59,7 +59,14 @@ public:
         return QStringLiteral(
             "The unlocked media does not match the fingerprint recorded in this backup.");
     }
-    IntegrityError() : PackageError(Kind::integrity, text()) {}
+    // `computedSha256`: the fingerprint of the media as decrypted, when the
+    // whole media was read (empty when a damaged chunk stopped the read).
+    explicit IntegrityError(QString computedSha256 = QString())
+        : PackageError(Kind::integrity, text()), m_computedSha256(std::move(computedSha256)) {}
+    const QString &computedSha256() const { return m_computedSha256; }
+
+private:
+    QString m_computedSha256;
 };
 
 // The unlock (or another long read, which names itself) was cancelled.

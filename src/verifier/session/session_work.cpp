@@ -83,6 +83,9 @@ QCoro::Task<UnlockOutcome> unlockOnWorker(std::shared_ptr<const ProofPackageRest
             return restorer->unlockToKeptFile(*target, *secret, preview, control.get());
         };
         outcome.media = co_await runOnWorker(std::move(unlock));
+    } catch (const IntegrityError &e) {
+        outcome.shown = e;
+        outcome.changedFingerprint = e.computedSha256();
     } catch (const PackageError &e) {
         if (isShown(e))
             outcome.shown = e;

@@ -44,6 +44,8 @@ QCoro::Task<InspectOutcome> inspectOnWorker(std::shared_ptr<const ProofPackageRe
 struct UnlockOutcome {
     std::optional<VerifiedProofMedia> media;
     std::optional<PackageError> shown;
+    // With an integrity failure: the fingerprint of the media as decrypted.
+    QString changedFingerprint;
     std::exception_ptr failure;
 
     void rethrowFailure() const {

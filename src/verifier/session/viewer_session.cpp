@@ -52,6 +52,7 @@ struct Shown {
     std::optional<PackageError::Kind> errorKind;
     std::optional<PackageDigest> packageDigest;
     QDateTime checkedAt;
+    QString changedFingerprint;
 };
 
 // Failures that the session words itself and does not raise.
@@ -182,6 +183,7 @@ void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutco
                                       const std::optional<ProofCheckResult> &signature,
                                       const QString &path) {
     session.m_checkedAt = QDateTime::currentDateTimeUtc();
+    session.m_changedFingerprint.clear();
     if (outcome.preview) {
         session.m_preview = outcome.preview;
         session.m_recordSignature = signature;
@@ -197,6 +199,7 @@ void ViewerSession::Impl::publishOpen(ViewerSession &session, const InspectOutco
 void ViewerSession::Impl::publishUnlock(ViewerSession &session, const UnlockOutcome &outcome,
                                         const ProofPackagePreview &preview, const Shown &before) {
     session.m_checkedAt = QDateTime::currentDateTimeUtc();
+    session.m_changedFingerprint = outcome.changedFingerprint;
     if (outcome.media) {
         session.m_verifiedMedia = outcome.media;
         ++session.m_mediaSerial;
@@ -234,6 +237,7 @@ void ViewerSession::Impl::restore(ViewerSession &session, const Shown &before) {
     session.m_errorKind = before.errorKind;
     session.m_packageDigest = before.packageDigest;
     session.m_checkedAt = before.checkedAt;
+    session.m_changedFingerprint = before.changedFingerprint;
 }
 
 ViewerSession::ViewerSession(std::shared_ptr<const ProofPackageRestorer> restorer, QObject *parent)
@@ -245,20 +249,6 @@ const std::optional<MediaFactsResult> &ViewerSession::mediaFacts() const {
 
 void ViewerSession::setMediaFactsReader(std::shared_ptr<const MediaFactsReader> reader) {
     m_impl->facts.setReader(std::move(reader));
-}
-
-ProofVerdict ViewerSession::verdict() const {
-    return proofVerdictFor(m_preview.has_value(), m_verifiedMedia.has_value(), m_checks,
-                           m_error.has_value());
-}
-
-std::optional<RecordDetails> ViewerSession::recordDetails() const {
-    if (!m_preview)
-        return std::nullopt;
-    const VerifiedProofMedia *media = m_verifiedMedia ? &*m_verifiedMedia : nullptr;
-    if (!m_recordSignature)
-        return RecordDetails::of(*m_preview, media);
-    return RecordDetails::of(*m_preview, *m_recordSignature, media);
 }
 
 ViewerSession::~ViewerSession() {
@@ -306,13 +296,6 @@ QCoro::Task<> ViewerSession::openFirstPackage(QStringList files) {
     co_await openChosenPackage(std::move(choice));
 }
 
-QCoro::Task<> ViewerSession::openChosenPackage(PackageChoice choice) {
-    m_lastChoice = std::move(choice);
-    emit filesChosen();
-    if (m_lastChoice->package)
-        co_await openPackage(*m_lastChoice->package);
-}
-
 QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     if (!m_preview)
         co_return;
@@ -325,7 +308,8 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     co_await discardVerified();
     if (!self || !m_impl->isCurrent(operation))
         co_return;
-    const Shown before{m_checks, m_error, m_errorKind, m_packageDigest, m_checkedAt};
+    const Shown before{m_checks,        m_error,     m_errorKind,
+                       m_packageDigest, m_checkedAt, m_changedFingerprint};
     Impl::startBusy(*this);
 
     std::optional<KeptFileTarget> target;
@@ -359,19 +343,6 @@ QCoro::Task<> ViewerSession::unlock(QString password, MediaOutput output) {
     outcome.rethrowFailure();
 }
 
-QCoro::Task<> ViewerSession::saveVerifiedMedia(QString destinationPath) {
-    if (!m_verifiedMedia)
-        throw std::logic_error("Unlock a package before saving media.");
-    // The copy holds the verified file open until the save is done, even if
-    // the session lets it go meanwhile.
-    const VerifiedProofMedia media = *m_verifiedMedia;
-    const QString package = media.preview.sourcePath.value_or(QString());
-    auto copy = [media, destinationPath, package] {
-        saveVerifiedCopy(media, destinationPath, package);
-    }; // named: see inspectOnWorker
-    co_await runOnWorker(std::move(copy));
-}
-
 void ViewerSession::cancelUnlock() {
     if (m_impl->unlockControl)
         m_impl->unlockControl->cancel();
@@ -385,16 +356,6 @@ QCoro::Task<> ViewerSession::discardVerified() {
     std::optional<VerifiedProofMedia> media = std::exchange(m_verifiedMedia, std::nullopt);
     if (media)
         co_await deleteOnWorker(std::move(*media));
-}
-
-void ViewerSession::clearForDone() {
-    m_preview.reset();
-    m_recordSignature.reset();
-    m_checks.clear();
-    m_error.reset();
-    m_errorKind.reset();
-    m_packageDigest.reset();
-    emit cleared();
 }
 
 void ViewerSession::cleanUpAtQuit() {

@@ -103,6 +103,10 @@ public:
     // of it (whatever its verdict); none after an open, and after an unlock
     // that stopped early (a version-2 package's wrong password, a cancel).
     const std::optional<PackageDigest> &packageDigest() const { return m_packageDigest; }
+    // After an unlock whose media did not match its fingerprint: the
+    // fingerprint computed over the media as decrypted (the media itself is
+    // not kept); empty otherwise, and when a damaged chunk stopped the read.
+    const QString &changedFingerprint() const { return m_changedFingerprint; }
     // When the last open or unlock ended (UTC); invalid before the first.
     const QDateTime &checkedAt() const { return m_checkedAt; }
     // What the state adds up to; reads only, busy plays no part.
@@ -203,6 +207,7 @@ private:
     std::optional<PackageError::Kind> m_errorKind;
     bool m_busy = false;
     std::optional<PackageDigest> m_packageDigest;
+    QString m_changedFingerprint;
     QDateTime m_checkedAt;
     std::optional<PackageChoice> m_lastChoice;
     qint64 m_progressDone = 0;

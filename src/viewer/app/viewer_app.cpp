@@ -1,5 +1,7 @@
 #include "viewer/app/viewer_app.h"
 
+#include "viewer/app/window_placement.h"
+
 #include "verifier/session/viewer_session.h"
 #include "viewer/models/qml_foreign.h"
 
@@ -8,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QUrl>
 
 namespace qvn {
@@ -86,8 +89,25 @@ QQuickWindow *ViewerApp::start(bool show) {
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvane/Viewer/AppWindow.qml")));
     QQuickWindow *w = window();
     if (w && show)
-        w->show();
+        showPlaced(*w);
     return w;
+}
+
+// The program's own settings only: a process that has not named itself (a
+// test) remembers nothing.
+std::unique_ptr<QSettings> ViewerApp::windowSettings() {
+    if (QCoreApplication::organizationName().isEmpty())
+        return nullptr;
+    return std::make_unique<QSettings>();
+}
+
+void ViewerApp::showPlaced(QQuickWindow &w) {
+    window_placement::place(w, windowSettings().get());
+    w.show();
+    connect(&w, &QWindow::visibleChanged, this, [&w](bool visible) {
+        if (const std::unique_ptr<QSettings> settings = windowSettings(); settings && !visible)
+            window_placement::remember(w, *settings);
+    });
 }
 
 QQuickWindow *ViewerApp::window() const {

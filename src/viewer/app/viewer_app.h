@@ -15,6 +15,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QSettings;
 class QQuickWindow;
 
 namespace qvn {
@@ -75,6 +76,11 @@ public:
     QQuickWindow *window() const;
 
 private:
+    static std::unique_ptr<QSettings> windowSettings();
+    // Sizes and places the window for its screen (as the user left it last
+    // time), shows it, and remembers its place when it closes.
+    void showPlaced(QQuickWindow &w);
+
     ViewerSession *m_session;
     ViewerFileActions m_files;
     std::unique_ptr<ViewerController> m_state;       // outlives the views

@@ -62,7 +62,8 @@ void CheckLinesModel::_refresh() {
                 lines.append(line);
         const auto &preview = m_session->preview();
         const auto &media = m_session->verifiedMedia();
-        computed = media ? displaySafeText(media->mediaSha256) : QString();
+        // The media that failed its File check is not kept; its fingerprint is.
+        computed = displaySafeText(media ? media->mediaSha256 : m_session->changedFingerprint());
         if (preview) {
             const bool packageDiffers =
                 computed.isEmpty() || !sameHex(computed, preview->fingerprint);

@@ -2,9 +2,9 @@
 
 #include "verifier/base/display_safe_text.h"
 #include "verifier/session/viewer_session.h"
+#include "viewer/media/picture_probe.h"
 #include "viewer/media/playback_controller.h"
 
-#include <QImageReader>
 #include <QUrl>
 
 namespace qvn {
@@ -57,6 +57,7 @@ void MediaModel::refresh() {
         m_kind = MediaKind::None;
         m_source.clear();
         m_pictureSize = QSize();
+        m_pictureRefusal.clear();
         emit mediaChanged();
         return;
     }
@@ -65,8 +66,11 @@ void MediaModel::refresh() {
         displaySafeText(boundedForDisplay(media->description, maxDescriptionCharacters), true);
     m_kind = kindFor(media->preview.mime);
     m_source = QUrl::fromLocalFile(media->path).toString();
-    // Read from the header only: an unreadable one gives no size.
-    m_pictureSize = m_kind == MediaKind::Image ? QImageReader(media->path).size() : QSize();
+    // Read from the header only, before anything decodes the picture.
+    const PictureFacts picture =
+        m_kind == MediaKind::Image ? PictureProbe::probe(media->path) : PictureFacts();
+    m_pictureSize = picture.mayDecode() ? picture.storedSize : QSize();
+    m_pictureRefusal = m_kind == MediaKind::Image ? PictureProbe::refusalText(picture) : QString();
     emit mediaChanged();
 }
 

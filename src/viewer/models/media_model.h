@@ -25,6 +25,8 @@ class MediaModel : public QObject {
     Q_PROPERTY(QString source READ source NOTIFY mediaChanged)
     Q_PROPERTY(QSize decodeSize READ decodeSize NOTIFY mediaChanged)
     Q_PROPERTY(QSize viewDecodeSize READ viewDecodeSize NOTIFY mediaChanged)
+    Q_PROPERTY(bool pictureAllowed READ pictureAllowed NOTIFY mediaChanged)
+    Q_PROPERTY(QString pictureRefusal READ pictureRefusal NOTIFY mediaChanged)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
     Q_PROPERTY(QString unsupportedText READ unsupportedText CONSTANT)
     Q_PROPERTY(QString undecodableText READ undecodableText CONSTANT)
@@ -54,6 +56,11 @@ public:
     // HEIF, whose reader turns the picture itself). Empty for other media.
     QSize decodeSize() const { return pictureDecodeSize(maxImageDecodeSide); }
     QSize viewDecodeSize() const { return pictureDecodeSize(maxPictureViewSide); }
+    // A picture is decoded only when its header shows a size within
+    // PictureProbe::maxPixels (see PictureProbe); otherwise the panel says why
+    // and nothing decodes it, here or in the full-window view.
+    bool pictureAllowed() const { return m_kind == MediaKind::Image && m_pictureRefusal.isEmpty(); }
+    QString pictureRefusal() const { return m_pictureRefusal; }
     PlaybackController *playback() const { return m_playback; }
     static QString unsupportedText();
     static QString undecodableText();
@@ -86,6 +93,7 @@ private:
     MediaKind m_kind = MediaKind::None;
     QString m_source;
     QSize m_pictureSize;
+    QString m_pictureRefusal;
 };
 
 } // namespace qvn

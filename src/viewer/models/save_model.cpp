@@ -38,6 +38,7 @@ void SaveModel::refresh() {
 
 void SaveModel::_setOutcome(std::optional<Outcome> outcome) {
     m_shown = std::move(outcome);
+    m_folderProblem.clear();
     emit outcomeChanged();
 }
 
@@ -73,9 +74,18 @@ QCoro::Task<> SaveModel::_save() {
 }
 
 void SaveModel::openFolder() {
-    if (canOpenFolder())
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QFileInfo(m_shown->destination).absolutePath()));
+    if (!canOpenFolder())
+        return;
+    const QString folder = QFileInfo(m_shown->destination).absolutePath();
+    const bool opened = m_openFolder ? m_openFolder(QUrl::fromLocalFile(folder))
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    const QString problem = opened ? QString()
+                                   : tr("No file manager could open the folder. The copy is in %1.")
+                                         .arg(displaySafeText(QDir::toNativeSeparators(folder)));
+    if (problem != m_folderProblem) {
+        m_folderProblem = problem;
+        emit outcomeChanged();
+    }
 }
 
 } // namespace qvn

@@ -6,7 +6,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+
+class QUrl;
 
 namespace qvn {
 
@@ -25,8 +28,12 @@ class SaveModel : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY outcomeChanged)
     Q_PROPERTY(bool canOpenFolder READ canOpenFolder NOTIFY outcomeChanged)
     Q_PROPERTY(QString savedTo READ savedTo NOTIFY outcomeChanged)
+    Q_PROPERTY(QString folderProblem READ folderProblem NOTIFY outcomeChanged)
 
 public:
+    // Opens a folder in the file manager; false when nothing could.
+    using FolderOpener = std::function<bool(const QUrl &)>;
+
     SaveModel(ViewerSession &session, HostFiles &files, QObject *parent = nullptr);
 
     // Verified media is shown and nothing runs.
@@ -37,6 +44,11 @@ public:
     bool canOpenFolder() const { return m_shown && !m_shown->failed; }
     // Where the media shown was last saved; empty when it was not.
     QString savedTo() const { return canOpenFolder() ? m_shown->destination : QString(); }
+
+    // Why the folder of the copy could not be opened; empty otherwise.
+    QString folderProblem() const { return m_folderProblem; }
+    // By default the desktop's file manager (QDesktopServices).
+    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
 
     // Asks for a destination and copies the verified media there.
     Q_INVOKABLE void save();
@@ -60,6 +72,8 @@ private:
 
     ViewerSession *m_session;
     HostFiles *m_files;
+    FolderOpener m_openFolder;
+    QString m_folderProblem;
     bool m_canSave = false;
     // The last save while the media it copied is the one shown.
     std::optional<Outcome> m_shown;

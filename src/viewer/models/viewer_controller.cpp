@@ -211,6 +211,18 @@ bool ViewerController::acceptsDrop(const QList<QUrl> &urls) const {
                        [](const QUrl &url) { return url.isLocalFile(); });
 }
 
+QString ViewerController::dropHint(const QList<QUrl> &urls) const {
+    const bool namedPackage = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) {
+        return url.isLocalFile() &&
+               url.fileName().endsWith(QLatin1String(".qvnproof"), Qt::CaseInsensitive);
+    });
+    if (namedPackage || !m_comparison->canCompare())
+        return tr("Drop to open the package");
+    // The files' headers are read only on the drop: one of them may still
+    // turn out to be a package, which then opens.
+    return tr("Drop to compare the file with this package's fingerprints");
+}
+
 void ViewerController::openFiles(const QList<QUrl> &urls) {
     QStringList files;
     for (const QUrl &url : urls)

@@ -107,6 +107,10 @@ public:
     Q_INVOKABLE void escape();
     // Whether the window takes a drag of `urls` now: local files, nothing running.
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl> &urls) const;
+    // What dropping `urls` will do, as the drop highlight says it: open a
+    // package, or (with a package open and no file named as a package among
+    // them) compare the file with the open package's fingerprints.
+    Q_INVOKABLE QString dropHint(const QList<QUrl> &urls) const;
     // Opens the first package among dropped files as the chooser would and
     // says what was left out; with a package open, files among which there is
     // no package compare the first one with its media instead.

@@ -62,7 +62,7 @@ ApplicationWindow {
     Action {
         id: viewPictureAction
         text: qsTr("View larger")
-        enabled: window.controller.media.kind === MediaModel.Image
+        enabled: window.controller.media.pictureAllowed
         onTriggered: window.pictureViewOpen = true
     }
     Action {
@@ -123,7 +123,11 @@ ApplicationWindow {
         id: drops
         objectName: "windowDropArea"
         anchors.fill: parent
-        onEntered: (drag) => { drag.accepted = window.controller.acceptsDrop(drag.urls) }
+        property string hint: ""
+        onEntered: (drag) => {
+            drag.accepted = window.controller.acceptsDrop(drag.urls)
+            hint = drag.accepted ? window.controller.dropHint(drag.urls) : ""
+        }
         onDropped: (drop) => {
             window.controller.openFiles(drop.urls)
             drop.accept(Qt.CopyAction)
@@ -138,6 +142,24 @@ ApplicationWindow {
         radius: 10
         border.width: 2
         border.color: Theme.primary
+        Rectangle {
+            anchors.centerIn: parent
+            width: dropHint.implicitWidth + 40
+            height: dropHint.implicitHeight + 20
+            radius: height / 2
+            color: Theme.panelColor
+            border.width: 1
+            border.color: Theme.primary
+            StyledText {
+                id: dropHint
+                objectName: "dropHint"
+                anchors.centerIn: parent
+                text: drops.hint
+                textStyle: Theme.body(15, Theme.onSurface)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
     }
 
     Loader {

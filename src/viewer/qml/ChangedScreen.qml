@@ -31,24 +31,19 @@ ScreenLayout {
             text: qsTr("Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record.")
         },
         Gap { size: 16 },
-        StyledText { objectName: "recordedFingerprintLabel"; text: qsTr("Recorded fingerprint"); textStyle: Theme.mono(11) },
-        StyledText {
+        Fingerprint {
             objectName: "recordedFingerprint"
-            width: parent.width
-            text: checks.recordedFingerprint
-            textStyle: Theme.mono(12)
-            wrapMode: Text.WrapAnywhere
-            Accessible.name: qsTr("Recorded fingerprint ") + text
+            label: qsTr("Recorded fingerprint")
+            value: checks.recordedFingerprint
         },
-        Gap { size: 8 },
-        StyledText { objectName: "computedFingerprintLabel"; text: qsTr("Fingerprint of this copy"); textStyle: Theme.mono(11) },
-        StyledText {
+        Gap { size: 8; visible: computedFingerprint.visible },
+        // Absent when a damaged part stopped the read before the whole
+        // media was decrypted: then no fingerprint was computed.
+        Fingerprint {
+            id: computedFingerprint
             objectName: "computedFingerprint"
-            width: parent.width
-            text: checks.computedFingerprint
-            textStyle: Theme.mono(12)
-            wrapMode: Text.WrapAnywhere
-            Accessible.name: qsTr("Fingerprint of this copy ") + text
+            label: qsTr("Fingerprint of this copy")
+            value: checks.computedFingerprint
         },
         Gap { size: 20 },
         Readout {

@@ -66,16 +66,16 @@ Column {
         objectName: "comparisonFileFingerprint"
         width: parent.width
         visible: text !== ""
-        text: root.comparison.fileFingerprint === "" ? "" : qsTr("File: ") + root.comparison.fileFingerprint
+        text: root.comparison.fileFingerprint === "" ? "" : qsTr("File: ") + DigestText.grouped(root.comparison.fileFingerprint)
         textStyle: Theme.mono(12)
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WordWrap
     }
     StyledText {
         objectName: "comparisonPackageFingerprint"
         width: parent.width
         visible: text !== ""
-        text: root.comparison.packageFingerprint === "" ? "" : qsTr("Package’s fingerprint: ") + root.comparison.packageFingerprint
+        text: root.comparison.packageFingerprint === "" ? "" : qsTr("Package’s fingerprint: ") + DigestText.grouped(root.comparison.packageFingerprint)
         textStyle: Theme.mono(12)
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WordWrap
     }
 }

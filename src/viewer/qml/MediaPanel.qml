@@ -59,7 +59,7 @@ Item {
         ToolButton {
             id: viewLarger
             objectName: "viewLargerButton"
-            visible: root.media.kind === MediaModel.Image
+            visible: root.media.pictureAllowed
             action: root.viewPictureAction
         }
         Gap { size: 16 }
@@ -67,7 +67,7 @@ Item {
             objectName: "saveButton"
             action: root.saveAction
             ToolTip.text: qsTr("Save a copy of the verified media (Ctrl+S)")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
         Gap { size: 8; visible: saveMessage.visible }
@@ -88,6 +88,17 @@ Item {
             text: qsTr("Open folder")
             onClicked: root.save.openFolder()
         }
+        Gap { size: 8; visible: folderProblem.visible }
+        StyledText {
+            id: folderProblem
+            objectName: "folderProblem"
+            width: parent.width
+            visible: text !== ""
+            text: root.save.folderProblem
+            textStyle: Theme.monoSm(Theme.failedColor)
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
     }
 
     Component {
@@ -95,14 +106,16 @@ Item {
         Item {
             width: parent ? parent.width : 0
             readonly property real aspect: image.implicitHeight > 0 ? image.implicitWidth / image.implicitHeight : 0
-            implicitHeight: image.status === Image.Error ? undecodable.implicitHeight
+            readonly property bool refused: !root.media.pictureAllowed || image.status === Image.Error
+            implicitHeight: refused ? undecodable.implicitHeight
                           : aspect > 0 ? Math.min(root.maxMediaHeight, width / aspect) : 0
             height: implicitHeight
             Image {
                 id: image
                 objectName: "mediaImage"
                 anchors.fill: parent
-                source: root.media.source
+                // Nothing decodes a picture whose header the probe refused.
+                source: root.media.pictureAllowed ? root.media.source : ""
                 // Decoded from the file at a bounded size: a huge photo is
                 // never held at full resolution.
                 sourceSize: root.media.decodeSize
@@ -129,8 +142,9 @@ Item {
                 id: undecodable
                 objectName: "mediaNotice"
                 width: parent.width
-                visible: image.status === Image.Error
-                text: root.media.undecodableText
+                visible: parent.refused
+                text: root.media.pictureRefusal !== "" ? root.media.pictureRefusal
+                                                        : root.media.undecodableText
                 textStyle: Theme.monoSm()
             }
         }
@@ -152,6 +166,15 @@ Item {
             width: parent ? parent.width : 0
             spacing: 0
 
+            // The player grows once it has initialised (the picture, the
+            // controls): brought into view again then.
+            Connections {
+                target: root.media.playback
+                function onInitialisedChanged() {
+                    if (root.media.playback.initialised)
+                        root.revealRequested(root)
+                }
+            }
             // The picture sink is attached as soon as a video player exists,
             // before it loads; the picture shows once it has initialised.
             Loader {

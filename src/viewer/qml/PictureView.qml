@@ -37,7 +37,7 @@ Rectangle {
             text: qsTr("Close")
             onClicked: view.closeRequested()
             ToolTip.text: qsTr("Back to the page (Esc)")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
     }
@@ -59,7 +59,7 @@ Rectangle {
             objectName: "pictureViewImage"
             width: frame.contentWidth
             height: frame.contentHeight
-            source: view.media.source
+            source: view.media.pictureAllowed ? view.media.source : ""
             sourceSize: view.media.viewDecodeSize
             autoTransform: true
             fillMode: view.actualSize ? Image.Pad : Image.PreserveAspectFit

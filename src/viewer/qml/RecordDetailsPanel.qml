@@ -23,7 +23,11 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    onAboutToShow: returnFocus = Window.activeFocusItem
+    // Every opening starts at the top, whatever the last package scrolled to.
+    onAboutToShow: {
+        returnFocus = Window.activeFocusItem
+        flick.contentY = 0
+    }
     onOpened: closeButton.forceActiveFocus()
     onClosed: {
         if (returnFocus)

@@ -20,7 +20,7 @@ Column {
         enabled: root.canSave
         onClicked: root.saveClicked()
         ToolTip.text: qsTr("Save what was checked as a PDF, or as JSON with a name ending in .json")
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
         ToolTip.delay: 600
     }
     StyledText {

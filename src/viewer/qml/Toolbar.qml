@@ -87,7 +87,7 @@ Rectangle {
             visible: !root.compact && root.packageOpen
             action: root.actions.compare
             ToolTip.text: qsTr("Check whether a file is the media this package names, and who signed it")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
         ToolButton {
@@ -97,7 +97,7 @@ Rectangle {
             action: root.actions.open
             text: qsTr("Check a Quorvane")
             ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
         ToolButton {
@@ -105,7 +105,7 @@ Rectangle {
             objectName: "toolChoosePackage"
             action: root.actions.open
             ToolTip.text: qsTr("Choose a package to check (Ctrl+O)")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
         ToolButton {
@@ -114,7 +114,7 @@ Rectangle {
             visible: !root.compact
             action: root.actions.about
             ToolTip.text: qsTr("About this viewer (F1)")
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered && Window.active // not over a dialog, nor left behind by one
             ToolTip.delay: 600
         }
         ToolButton {

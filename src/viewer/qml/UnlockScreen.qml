@@ -17,10 +17,12 @@ ScreenLayout {
         StyledText {
             objectName: "fingerprint"
             width: parent.width
-            text: screen.unlock.fingerprint
+            // As copied; shown in groups that wrap between them.
+            readonly property string fingerprint: screen.unlock.fingerprint
+            text: DigestText.grouped(fingerprint)
             textStyle: Theme.mono(12)
-            wrapMode: Text.WrapAnywhere
-            Accessible.name: qsTr("Fingerprint ") + text
+            wrapMode: Text.WordWrap
+            Accessible.name: qsTr("Fingerprint ") + fingerprint
         },
         Gap { size: 10; visible: slowNotice.visible },
         StyledText {

@@ -176,6 +176,7 @@ void TestViewerHomeControls::packagesOpenByDragAndDrop() {
     QCoreApplication::sendEvent(h.window(), &enter);
     QVERIFY(enter.isAccepted());
     QVERIFY(h.item("dropHighlight"));
+    QCOMPARE(h.text("dropHint"), QStringLiteral("Drop to open the package"));
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(h.window(), &leave);
     QVERIFY(!h.item("dropHighlight"));
@@ -442,6 +443,13 @@ void TestViewerHomeControls::saveCopiesTheVerifiedMedia() {
     QVERIFY(h.click("openFolderButton"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(h.dir.path())});
+    QVERIFY(!h.item("folderProblem"));
+    // Without a file manager, the window says so and where the copy is.
+    h.controller()->save()->setFolderOpener([](const QUrl &) { return false; });
+    QVERIFY(h.click("openFolderButton"));
+    QTRY_COMPARE(h.text("folderProblem"),
+                 QStringLiteral("No file manager could open the folder. The copy is in %1.")
+                     .arg(h.dir.path()));
     // A cancelled save dialog changes nothing.
     h.answerSave(std::nullopt);
     QVERIFY(h.click("saveButton"));

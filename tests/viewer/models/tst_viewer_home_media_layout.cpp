@@ -1,6 +1,7 @@
 // The media panel (its texts, images and other file types) and the page's columns.
 
 #include "support/heif_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "viewer_home_fixture.h"
 
 #include <QBuffer>
@@ -23,30 +24,12 @@ private slots:
     void webpAndTiffPicturesShow_data();
     void webpAndTiffPicturesShow();
     void aPictureThatCannotBeDecodedIsSaidSo();
+    void aPictureTooLargeIsNeverDecoded_data();
+    void aPictureTooLargeIsNeverDecoded();
     void thePictureCanBeSeenOverTheWholeWindow();
 };
 
 namespace {
-
-// A JPEG of `picture` whose EXIF orientation is `orientation`
-// (6: the camera was turned, the picture is shown turned 90° clockwise).
-QByteArray jpegWithOrientation(const QImage &picture, quint16 orientation) {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 90);
-    QByteArray exif("Exif\0\0", 6);
-    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);       // big-endian TIFF, first IFD at 8
-    exif += QByteArray("\0\x01", 2);                   // one entry
-    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, 1 value
-    exif += char(orientation >> 8);
-    exif += char(orientation & 0xff);
-    exif += QByteArray("\0\0\0\0\0\0", 6); // value padding, no next IFD
-    QByteArray app1("\xFF\xE1", 2);
-    app1 += char((exif.size() + 2) >> 8);
-    app1 += char((exif.size() + 2) & 0xff);
-    return jpeg.left(2) + app1 + exif + jpeg.mid(2);
-}
 
 bool openImagePackage(ViewerHarness &h, const QByteArray &media, const QString &mime) {
     V1SealOptions options;
@@ -173,6 +156,40 @@ void TestViewerHomeMediaLayout::aPictureThatCannotBeDecodedIsSaidSo() {
     QTRY_VERIFY(h.item("mediaNotice"));
     QCOMPARE(h.text("mediaNotice"), MediaModel::undecodableText());
     QVERIFY(h.item("saveButton")); // the verified bytes can still be saved
+}
+
+void TestViewerHomeMediaLayout::aPictureTooLargeIsNeverDecoded_data() {
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QString>("sentence");
+    const QString tooLarge = QStringLiteral(
+        "This picture cannot be shown here: at %1 pixels it is larger than this viewer opens. "
+        "Save the verified media to open it in another app.");
+    // A few hundred bytes that would make libjpeg hold gigabytes.
+    QTest::newRow("progressive JPEG, 30000 x 30000")
+        << progressiveJpegHeader(30000, 30000) << QStringLiteral("image/jpeg")
+        << tooLarge.arg(QStringLiteral("30000 × 30000"));
+    QTest::newRow("PNG, 9000 x 8000") << pngHeader(9000, 8000) << QStringLiteral("image/png")
+                                      << tooLarge.arg(QStringLiteral("9000 × 8000"));
+}
+
+// Refused from its header: the panel says why, nothing decodes it, and the
+// full-window view is not offered; the verified bytes can still be saved.
+void TestViewerHomeMediaLayout::aPictureTooLargeIsNeverDecoded() {
+    QFETCH(QByteArray, media);
+    QFETCH(QString, mime);
+    QFETCH(QString, sentence);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openImagePackage(h, media, mime));
+    QTRY_VERIFY(h.item("mediaNotice") && h.item("mediaNotice")->isVisible());
+    QCOMPARE(h.text("mediaNotice"), sentence);
+    QVERIFY(!h.controller()->media()->pictureAllowed());
+    const QList<QQuickItem *> images = h.items(QStringLiteral("mediaImage"), true);
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first()->property("source").toUrl(), QUrl());
+    QVERIFY(!h.item("viewLargerButton"));
+    QVERIFY(h.item("saveButton"));
 }
 
 void TestViewerHomeMediaLayout::largeImageIsDecodedAtBoundedSize_data() {

@@ -5,6 +5,7 @@
 
 #include "support/posted_events.h"
 #include "verifier/crypto/eip55_address.h"
+#include "viewer/models/digest_text.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -27,6 +28,7 @@ private slots:
     void copyPutsTheValueOnTheClipboard();
     void escClosesThePanelAndTheFocusGoesBack();
     void theChangedScreenShowsBothFingerprints();
+    void theChangedScreenShowsTheFingerprintOfMediaNotKept();
     void savesTheReport_data();
     void savesTheReport();
     void aRefusedReportDestinationIsSaid();
@@ -90,7 +92,8 @@ bool openPanel(ViewerHarness &h, const Package &p, bool unlock) {
            QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
 }
 
-bool dropOnto(ViewerHarness &h, const QString &file) {
+// `hint`: what the highlight said the drop would do.
+bool dropOnto(ViewerHarness &h, const QString &file, QString *hint = nullptr) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file)});
     const QPoint at(h.window()->width() / 2, h.window()->height() / 2);
@@ -98,6 +101,8 @@ bool dropOnto(ViewerHarness &h, const QString &file) {
     QCoreApplication::sendEvent(h.window(), &enter);
     if (!enter.isAccepted())
         return false;
+    if (hint)
+        *hint = h.text(QStringLiteral("dropHint"));
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(h.window(), &dropped);
     return true;
@@ -237,6 +242,32 @@ void TestViewerHomeRecord::theChangedScreenShowsBothFingerprints() {
     QVERIFY(h.item("recordedFingerprint")->y() < h.item("computedFingerprint")->y());
 }
 
+// Media that does not match the package's own fingerprint is not kept, but
+// the fingerprint computed as it was decrypted is shown, in groups of eight.
+void TestViewerHomeRecord::theChangedScreenShowsTheFingerprintOfMediaNotKept() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    const QByteArray media = pictureBytes(64, 48);
+    V1SealOptions options;
+    options.mime = QStringLiteral("image/png");
+    const QByteArray replacement = pictureBytes(32, 24);
+    options.replacementMedia = replacement;
+    const QString path =
+        h.writeFile(QStringLiteral("replaced.qvnproof"), sealV1(media, options).bytes);
+    QVERIFY(h.choose(path));
+    QVERIFY(h.unlockWith(options.password));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::changed);
+    QVERIFY(!h.session->verifiedMedia());
+    QCOMPARE(h.text("recordedFingerprint"), sha256Hex(media));
+    QCOMPARE(h.text("computedFingerprint"), sha256Hex(replacement));
+    QCOMPARE(h.text("computedFingerprintValue"), DigestText::grouped(sha256Hex(replacement)));
+    QCOMPARE(h.text("computedFingerprintValue").split(u' ').size(), 8);
+    // Another package forgets it.
+    QVERIFY(h.choose(path));
+    QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::locked);
+    QCOMPARE(h.session->changedFingerprint(), QString());
+}
+
 void TestViewerHomeRecord::savesTheReport_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("pdf") << "harbour-report.pdf";
@@ -338,8 +369,9 @@ void TestViewerHomeRecord::comparesAChosenFile() {
     QVERIFY(press(h, QStringLiteral("compareFileButton")));
     QTRY_COMPARE(h.text("comparisonText"), answer);
     QCOMPARE(h.text("comparisonFile"), QStringLiteral("loose.png"));
-    QVERIFY(h.text("comparisonFileFingerprint").endsWith(sha256Hex(bytes)));
-    QVERIFY(h.text("comparisonPackageFingerprint").endsWith(sha256Hex(p.media)));
+    QVERIFY(h.text("comparisonFileFingerprint").endsWith(DigestText::grouped(sha256Hex(bytes))));
+    QVERIFY(
+        h.text("comparisonPackageFingerprint").endsWith(DigestText::grouped(sha256Hex(p.media))));
     // Nothing was unlocked on the way.
     QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QVERIFY(!h.controller()->media()->hasMedia());
@@ -376,7 +408,9 @@ void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    QVERIFY(dropOnto(h, h.writeFile(QStringLiteral("copy.png"), p.media)));
+    QString hint;
+    QVERIFY(dropOnto(h, h.writeFile(QStringLiteral("copy.png"), p.media), &hint));
+    QCOMPARE(hint, QStringLiteral("Drop to compare the file with this package's fingerprints"));
     QTRY_COMPARE(h.text("comparisonText"),
                  QStringLiteral("This file is the sealed media, byte for byte, and the owner %1 "
                                 "signed its fingerprint (signature confirmed).")
@@ -385,7 +419,8 @@ void TestViewerHomeRecord::aDroppedFileIsComparedWhileAPackageIsOpen() {
     QCOMPARE(h.controller()->packageName(), QStringLiteral("a.qvnproof"));
     // A package dropped meanwhile still opens.
     const Package other = pngPackage(h, QStringLiteral("b.qvnproof"));
-    QVERIFY(dropOnto(h, other.path));
+    QVERIFY(dropOnto(h, other.path, &hint));
+    QCOMPARE(hint, QStringLiteral("Drop to open the package"));
     QTRY_COMPARE(h.controller()->packageName(), QStringLiteral("b.qvnproof"));
     QVERIFY(!h.controller()->comparison()->hasAnswer());
 }

@@ -117,7 +117,7 @@ void TestViewerHomeScreens::choosingOpensAndClearsThePassword() {
     QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
     QCOMPARE(h.text("eyebrowText"), QStringLiteral("FREE VIEWER"));
     QCOMPARE(h.text("headline"), QStringLiteral("Check a Quorvane"));
-    QCOMPARE(h.text("fingerprint"), sha256Hex(p.media));
+    QCOMPARE(h.item("fingerprint")->property("fingerprint").toString(), sha256Hex(p.media));
     QCOMPARE(h.text("passwordLabel"), QStringLiteral("Password or unlock key"));
     QCOMPARE(h.item("passwordField")->property("passwordCharacter").toString(),
              QStringLiteral("•"));

@@ -1,5 +1,6 @@
 // Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
-// at the smallest window (720 x 600), and the passing states (a package
+// at the smallest window (640 x 480), on a laptop and at 2x, and the passing
+// states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
 // the record details panel, a comparison of each outcome, a saved report)
 // and checks that every one renders without a QML warning. With
@@ -117,6 +118,17 @@ bool reach(ViewerHarness &h, const QString &screen) {
     }
     if (screen == QLatin1String("notFound"))
         return h.choose(h.writeFile(QStringLiteral("broken.qvnproof"), "not a package"));
+    if (screen == QLatin1String("changedNotKept")) {
+        // Other media sealed under the package's fingerprint: not kept, but
+        // its fingerprint is shown.
+        V1SealOptions options;
+        options.mime = QStringLiteral("image/jpeg");
+        options.replacementMedia = QByteArray("other media");
+        const QByteArray media = pictureBytes(960, 540, "JPEG");
+        return h.choose(h.writeFile(QStringLiteral("replaced.qvnproof"),
+                                    sealV1(media, options).bytes)) &&
+               h.unlockWith(options.password);
+    }
     const bool signedRecord = screen != QLatin1String("details");
     const bool other = screen == QLatin1String("changed");
     if (!h.choose(package(h, screen + ".qvnproof", signedRecord, other)))
@@ -149,10 +161,16 @@ void TestViewerScreenshots::render_data() {
     }
     for (const char *screen :
          {"welcome", "unlock", "match", "recordDetails", "compareSame", "moreMenu"})
-        add(screen, QSize(720, 600));
+        add(screen, QSize(640, 480));
+    // A 1366 x 768 laptop's first window, and 1920 x 1080 at 2x (rendered at
+    // twice the pixels by `make screenshots`).
+    for (const char *screen : {"unlock", "match", "changed"}) {
+        add(screen, QSize(1280, 693));
+        add(screen, QSize(912, 480));
+    }
     for (const char *state :
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
-          "compareDifferent", "compareRecordDisagrees", "reportSaved"})
+          "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept"})
         add(state, QSize(1280, 860));
 }
 
@@ -172,7 +190,8 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
-        {QStringLiteral("reportSaved"), QStringLiteral("details")}};
+        {QStringLiteral("reportSaved"), QStringLiteral("details")},
+        {QStringLiteral("changedNotKept"), QStringLiteral("changed")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
     // Pictures decode off the event loop.

@@ -136,7 +136,7 @@ OpenedPackage ProofPackageRestorer::_unlockInto(const MediaSink::Factory &makeSi
     const std::unique_ptr<MediaSink> sink = reader->sinkFrom(makeSink);
     OpenedPackage opened = reader->open(key.view(), *sink, control);
     if (opened.mediaSha256 != preview.fingerprint)
-        throw IntegrityError();
+        throw IntegrityError(opened.mediaSha256);
     throwIfCancelled(control);
     sink->commit();
     return opened;

@@ -64,7 +64,7 @@ OpenedPackage ProofV2Reader::open(QByteArrayView key, MediaSink &sink,
         failFormat("Proof package has trailing bytes after the last chunk.");
     const QString mediaSha256 = pipeline.finish();
     if (mediaSha256 != m_mediaSha256.trimmed().toLower())
-        throw IntegrityError();
+        throw IntegrityError(mediaSha256);
     return OpenedPackage{inner.title,       inner.description,  inner.downloadName,
                          inner.gpsLatitude, inner.gpsLongitude, mediaSha256};
 }
