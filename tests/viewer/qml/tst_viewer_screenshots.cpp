@@ -1,7 +1,8 @@
 // Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
 // at the smallest window (720 x 600), and the passing states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
-// the record details panel, a comparison of each outcome, a saved report)
+// the record details panel, a comparison of each outcome, a saved report,
+// the list of several packages beside the screen and above it)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
@@ -12,6 +13,7 @@
 #include "support/viewer_harness.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
+#include "viewer/models/viewer_controller.h"
 #include "viewer/models/viewer_home.h"
 
 #include <QDir>
@@ -68,9 +70,32 @@ bool compareCopy(ViewerHarness &h, bool same) {
     });
 }
 
+// Four packages dropped at once, three of them unlocked one after another
+// from the list (no match, not every check, match); the last one is open.
+bool listPackages(ViewerHarness &h) {
+    QList<QUrl> urls;
+    for (const auto &[name, signedRecord, other] :
+         {std::tuple{"harbour-edited.qvnproof", true, true},
+          std::tuple{"harbour-unsigned.qvnproof", false, false},
+          std::tuple{"harbour.qvnproof", true, false},
+          std::tuple{"tide-clip.qvnproof", true, false}})
+        urls << QUrl::fromLocalFile(package(h, QString::fromLatin1(name), signedRecord, other));
+    h.controller()->openFiles(urls);
+    PackageListModel *list = h.controller()->packages();
+    for (int row = 0; row < 3; ++row) {
+        list->choose(row);
+        if (!QTest::qWaitFor([&] { return list->currentRow() == row && list->canChoose(); }) ||
+            !h.unlockWith(password))
+            return false;
+    }
+    return true;
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
+    if (screen == QLatin1String("packageList"))
+        return listPackages(h);
     if (screen == QLatin1String("recordDetails")) {
         if (!reach(h, QStringLiteral("match")))
             return false;
@@ -154,6 +179,8 @@ void TestViewerScreenshots::render_data() {
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
           "compareDifferent", "compareRecordDisagrees", "reportSaved"})
         add(state, QSize(1280, 860));
+    for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
+        add("packageList", size);
 }
 
 void TestViewerScreenshots::render() {
@@ -172,7 +199,8 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
-        {QStringLiteral("reportSaved"), QStringLiteral("details")}};
+        {QStringLiteral("reportSaved"), QStringLiteral("details")},
+        {QStringLiteral("packageList"), QStringLiteral("match")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
     // Pictures decode off the event loop.
