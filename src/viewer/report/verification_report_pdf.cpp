@@ -171,17 +171,18 @@ QString reportHtml(const VerificationReport &report) {
     return sectionHtml(report, QStringLiteral("<h1>Verification report</h1>"));
 }
 
-// A title with how many packages, then a section of each, from a page of its own.
+// A title with how many packages, then a section of each, every one after the
+// first from a page of its own.
 QString reportsHtml(const QList<VerificationReport> &reports) {
     QString out = QStringLiteral("<h1>Verification report</h1>") +
                   paragraph(QStringLiteral("%1 packages checked one after another, each in a "
                                            "section of its own.")
                                 .arg(reports.size()));
     for (qsizetype i = 0; i < reports.size(); ++i) {
-        const QString heading =
-            QStringLiteral("<h2 style=\"page-break-before: always;\">%1. %2</h2>")
-                .arg(i + 1)
-                .arg(html(reports.at(i).packageName));
+        const QString heading = QStringLiteral("<h2 style=\"%1\">%2. %3</h2>")
+                                    .arg(QLatin1String(i > 0 ? "page-break-before: always;" : ""))
+                                    .arg(i + 1)
+                                    .arg(html(reports.at(i).packageName));
         out += sectionHtml(reports.at(i), heading);
     }
     return out;
