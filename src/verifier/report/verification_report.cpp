@@ -184,4 +184,11 @@ QByteArray verificationJson(const VerificationReport &report) {
            '\n';
 }
 
+QByteArray verificationJsonOfAll(const QList<VerificationReport> &reports) {
+    QList<QByteArray> objects;
+    for (const VerificationReport &report : reports)
+        objects << verificationJson(report).chopped(1);
+    return json::object({{QLatin1String("packages"), json::array(objects)}}) + '\n';
+}
+
 } // namespace qvn

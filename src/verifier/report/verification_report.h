@@ -72,4 +72,9 @@ struct VerificationReport {
 // as fromSession cuts them), never made safe to show.
 QByteArray verificationJson(const VerificationReport &report);
 
+// The reports of several packages checked one after another, as one JSON
+// object on one line and a newline: {"packages": [each as verificationJson
+// writes it, in the order given]}.
+QByteArray verificationJsonOfAll(const QList<VerificationReport> &reports);
+
 } // namespace qvn

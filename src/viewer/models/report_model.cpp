@@ -54,6 +54,22 @@ void ReportModel::setSavedTo(const QString &savedTo) {
     emit savedToChanged();
 }
 
+void ReportModel::setPackages(PackageListModel *packages) {
+    if (packages == m_packages)
+        return;
+    if (m_packages)
+        disconnect(m_packages, nullptr, this, nullptr);
+    m_packages = packages;
+    if (m_packages)
+        connect(m_packages, &PackageListModel::checkedChanged, this, &ReportModel::_refresh);
+    emit packagesChanged();
+    _refresh();
+}
+
+QString ReportModel::saveAllLabel() const {
+    return tr("Save report of all %1 checked packages…").arg(m_checkedPackages);
+}
+
 QString ReportModel::message() const {
     return m_outcome ? displaySafeText(m_outcome->message, true) : QString();
 }
@@ -69,9 +85,11 @@ void ReportModel::_refresh() {
     const bool canSave = m_session && m_session->preview() && showsVerdict(m_session->verdict()) &&
                          !m_session->busy();
     const bool stale = m_outcome && m_outcome->key != _key();
-    if (canSave == m_canSave && !stale)
+    const int checked = m_packages ? m_packages->checkedCount() : 0;
+    if (canSave == m_canSave && !stale && checked == m_checkedPackages)
         return;
     m_canSave = canSave;
+    m_checkedPackages = checked;
     if (stale)
         m_outcome.reset();
     emit stateChanged();
@@ -83,30 +101,57 @@ QString ReportModel::saveName(const QString &packagePath) {
                         QStringLiteral("verification-report.pdf"));
 }
 
-void ReportModel::save() {
-    runDetached(_save(), "save the verification report");
+QString ReportModel::saveAllName(int count) {
+    return QStringLiteral("verification-report-%1-packages.pdf").arg(count);
 }
 
-QCoro::Task<> ReportModel::_save() {
-    if (!m_canSave || !m_files || !m_session->preview()->sourcePath)
+void ReportModel::save() {
+    runDetached(_save(false), "save the verification report");
+}
+
+void ReportModel::saveAll() {
+    runDetached(_save(true), "save the report of every checked package");
+}
+
+// The report of the package shown now, as the session has it (with where its
+// media was saved); with `all`, in the list of every checked package's report.
+QList<VerificationReport> ReportModel::_reports(const QString &package, bool all) const {
+    const VerificationReport shown = VerificationReport::fromSession(
+        *m_session, package, m_savedTo.isEmpty() ? std::nullopt : std::optional(m_savedTo),
+        QString::fromLatin1(appName));
+    if (!all || !m_packages)
+        return {shown};
+    QList<VerificationReport> reports = m_packages->reports();
+    for (VerificationReport &report : reports)
+        if (report.package == package)
+            report = shown;
+    return reports;
+}
+
+QCoro::Task<> ReportModel::_save(bool all) {
+    if (!m_canSave || !m_files || !m_session->preview()->sourcePath || (all && !canSaveAll()))
         co_return;
     QPointer<ReportModel> self(this);
     QPointer<ViewerSession> session = m_session;
     const QString package = *session->preview()->sourcePath;
     const QString key = _key();
+    const QString suggested = all ? saveAllName(m_checkedPackages) : saveName(package);
     const std::optional<QString> destination =
-        co_await m_files->actions().chooseSavePath(saveName(package), QString());
+        co_await m_files->actions().chooseSavePath(suggested, QString());
     if (!self || !session || !destination || destination->isEmpty())
         co_return;
     // The package was closed or another one opened while the dialog was up.
     if (_key() != key)
         co_return;
-    const VerificationReport report = VerificationReport::fromSession(
-        *session, package, m_savedTo.isEmpty() ? std::nullopt : std::optional(m_savedTo),
-        QString::fromLatin1(appName));
+    const QList<VerificationReport> reports = _reports(package, all);
     std::exception_ptr failure;
     try {
-        auto write = [report, path = *destination] { writeVerificationReportFile(report, path); };
+        auto write = [reports, all, path = *destination] {
+            if (all)
+                writeVerificationReportsFile(reports, path);
+            else
+                writeVerificationReportFile(reports.constFirst(), path);
+        };
         co_await runOnWorker(std::move(write));
     } catch (...) {
         failure = std::current_exception();

@@ -24,7 +24,10 @@ ViewerController::ViewerController(ViewerSession &session, ViewerFileActions fil
     : QObject(parent), m_session(&session), m_files(new HostFiles(std::move(files), this)),
       m_unlock(new UnlockModel(session, this)), m_media(new MediaModel(session, this)),
       m_save(new SaveModel(session, *m_files, this)),
-      m_comparison(new ComparisonModel(session, *m_files, this)) {}
+      m_comparison(new ComparisonModel(session, *m_files, this)),
+      m_packages(new PackageListModel(session, this)) {
+    connect(m_packages, &PackageListModel::opening, m_unlock, &UnlockModel::forgetPassword);
+}
 
 ViewerController::~ViewerController() {
     stop();
@@ -37,13 +40,19 @@ void ViewerController::start() {
     connect(m_session, &ViewerSession::changed, this, &ViewerController::_onSession);
     connect(m_session, &ViewerSession::cleared, this, &ViewerController::_onSession);
     connect(m_session, &ViewerSession::filesChosen, this, &ViewerController::_onFilesChosen);
-    if (m_session->lastChoice())
+    if (m_session->lastChoice()) {
         m_notice = noticeFor(*m_session->lastChoice());
+        runDetached(_listEarlierChoice(*m_session->lastChoice()), "list the packages opened");
+    }
     const ViewerFileActions &actions = m_files->actions();
     if (actions.listenForOpens) {
+        QPointer<ViewerController> self(this);
         ViewerSession *session = m_session;
-        actions.listenForOpens(
-            [session](QStringList paths) { return session->openFirstPackage(std::move(paths)); });
+        actions.listenForOpens([self, session](QStringList paths) {
+            if (!self || self->m_stopped)
+                return session->openFirstPackage(std::move(paths));
+            return self->_openMany(std::move(paths));
+        });
     }
     if (actions.pendingOpenPaths)
         runDetached(_openPendingPaths(), "open the files the desktop asked for");
@@ -56,7 +65,8 @@ void ViewerController::stop() {
     m_stopped = true;
     m_media->release();
     disconnect(m_session, nullptr, this, nullptr);
-    for (QObject *model : std::initializer_list<QObject *>{m_unlock, m_media, m_save, m_comparison})
+    for (QObject *model :
+         std::initializer_list<QObject *>{m_unlock, m_media, m_save, m_comparison, m_packages})
         disconnect(m_session, nullptr, model, nullptr);
 }
 
@@ -65,7 +75,41 @@ QCoro::Task<> ViewerController::_openPendingPaths() {
     const QStringList paths = co_await m_files->actions().pendingOpenPaths();
     if (!self || m_stopped || paths.isEmpty())
         co_return;
-    runDetached(m_session->openFirstPackage(paths), "open the files the desktop asked for");
+    runDetached(_openMany(paths), "open the files the desktop asked for");
+}
+
+// Files handed over at once: every package among them joins the list, the
+// first one opens. An open or unlock started meanwhile was asked for later:
+// it wins over the open, not over the list.
+QCoro::Task<> ViewerController::_openMany(QStringList files) {
+    QPointer<ViewerController> self(this);
+    ViewerSession *session = m_session;
+    const bool wasBusy = session->busy();
+    auto find = [files] { return FoundPackages::among(files); };
+    FoundPackages found = co_await runOnWorker(std::move(find));
+    if (!self || m_stopped)
+        co_return;
+    m_packages->add(found.packages);
+    if (!wasBusy && session->busy())
+        co_return;
+    co_await session->openChosenPackage(std::move(found.choice));
+}
+
+// Files the desktop handed over before the window was there: the first package
+// among them is open already; the other packages join the list, and the
+// notice names only the files that are no package.
+QCoro::Task<> ViewerController::_listEarlierChoice(PackageChoice choice) {
+    QPointer<ViewerController> self(this);
+    QStringList files = choice.leftOut;
+    if (choice.package)
+        files.prepend(*choice.package);
+    auto find = [files] { return FoundPackages::among(files); };
+    FoundPackages found = co_await runOnWorker(std::move(find));
+    if (!self || m_stopped)
+        co_return;
+    m_packages->add(found.packages);
+    if (choice.package && found.choice.package == choice.package)
+        _setNotice(noticeFor(found.choice));
 }
 
 // ---- what the views read ----------------------------------------------------
@@ -238,20 +282,21 @@ QCoro::Task<> ViewerController::_openDropped(QStringList files) {
     QPointer<ViewerController> self(this);
     ViewerSession *session = m_session;
     if (!m_comparison->canCompare()) {
-        co_await session->openFirstPackage(std::move(files));
+        co_await _openMany(std::move(files));
         co_return;
     }
-    auto choose = [files] { return PackageChoice::among(files); };
-    PackageChoice choice = co_await runOnWorker(std::move(choose));
+    auto find = [files] { return FoundPackages::among(files); };
+    FoundPackages found = co_await runOnWorker(std::move(find));
     // An open or unlock started meanwhile was asked for later: it wins.
     if (!self || session->busy())
         co_return;
-    if (!choice.package && m_comparison->canCompare()) {
+    if (!found.choice.package && m_comparison->canCompare()) {
         _setNotice(QString());
         m_comparison->compareWith(files.constFirst());
         co_return;
     }
-    co_await session->openChosenPackage(std::move(choice));
+    m_packages->add(found.packages);
+    co_await session->openChosenPackage(std::move(found.choice));
 }
 
 } // namespace qvn

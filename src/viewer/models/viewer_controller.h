@@ -7,6 +7,7 @@
 #include "viewer/models/comparison_model.h"
 #include "viewer/models/host_files.h"
 #include "viewer/models/media_model.h"
+#include "viewer/models/package_list_model.h"
 #include "viewer/models/save_model.h"
 #include "viewer/models/unlock_model.h"
 
@@ -48,6 +49,7 @@ class ViewerController : public QObject {
     Q_PROPERTY(qvn::MediaModel *media READ media CONSTANT)
     Q_PROPERTY(qvn::SaveModel *save READ save CONSTANT)
     Q_PROPERTY(qvn::ComparisonModel *comparison READ comparison CONSTANT)
+    Q_PROPERTY(qvn::PackageListModel *packages READ packages CONSTANT)
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString aboutTitle READ aboutTitle CONSTANT)
     Q_PROPERTY(QString licencesText READ licencesText CONSTANT)
@@ -89,6 +91,7 @@ public:
     MediaModel *media() const { return m_media; }
     SaveModel *save() const { return m_save; }
     ComparisonModel *comparison() const { return m_comparison; }
+    PackageListModel *packages() const { return m_packages; }
 
     static QString appName();
     static QString aboutTitle();
@@ -111,8 +114,8 @@ public:
     // package, or (with a package open and no file named as a package among
     // them) compare the file with the open package's fingerprints.
     Q_INVOKABLE QString dropHint(const QList<QUrl> &urls) const;
-    // Opens the first package among dropped files as the chooser would and
-    // says what was left out; with a package open, files among which there is
+    // Lists every package among dropped files, opens the first and says which
+    // files are no package; with a package open, files among which there is
     // no package compare the first one with its media instead.
     Q_INVOKABLE void openFiles(const QList<QUrl> &urls);
 
@@ -130,6 +133,8 @@ private:
     QCoro::Task<> _choosePackage();
     QCoro::Task<> _openPendingPaths();
     QCoro::Task<> _openDropped(QStringList files);
+    QCoro::Task<> _openMany(QStringList files);
+    QCoro::Task<> _listEarlierChoice(PackageChoice choice);
     QCoro::Task<> _done();
 
     ViewerSession *m_session;
@@ -138,6 +143,7 @@ private:
     MediaModel *m_media;
     SaveModel *m_save;
     ComparisonModel *m_comparison;
+    PackageListModel *m_packages;
     bool m_started = false;
     bool m_stopped = false;
     ProofVerdict m_verdict = ProofVerdict::nothingOpen;

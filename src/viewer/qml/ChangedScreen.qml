@@ -14,6 +14,7 @@ ScreenLayout {
         session: screen.controller.session
         files: screen.controller.files
         savedTo: screen.controller.save.savedTo
+        packages: screen.controller.packages
     }
 
     leftContent: [
@@ -70,6 +71,9 @@ ScreenLayout {
             message: report.message
             failed: report.failed
             onSaveClicked: report.save()
+            canSaveAll: report.canSaveAll
+            saveAllLabel: report.saveAllLabel
+            onSaveAllClicked: report.saveAll()
         },
         Gap { size: 16; visible: comparison.visible },
         ComparisonPanel {

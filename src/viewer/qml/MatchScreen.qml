@@ -11,6 +11,7 @@ ScreenLayout {
         session: screen.controller.session
         files: screen.controller.files
         savedTo: screen.controller.save.savedTo
+        packages: screen.controller.packages
     }
 
     leftContent: [
@@ -49,6 +50,9 @@ ScreenLayout {
             message: report.message
             failed: report.failed
             onSaveClicked: report.save()
+            canSaveAll: report.canSaveAll
+            saveAllLabel: report.saveAllLabel
+            onSaveAllClicked: report.saveAll()
         },
         Gap { size: 16; visible: comparison.visible },
         ComparisonPanel {

@@ -42,6 +42,15 @@ Rectangle {
         actions: page.actions
     }
 
+    PackageList {
+        id: packageList
+        anchors.left: parent.left
+        anchors.top: toolbar.bottom
+        anchors.bottom: beside ? footer.top : undefined
+        packages: page.controller.packages
+        wide: page.width >= 1240
+    }
+
     Rectangle {
         objectName: "noticeBar"
         z: 2
@@ -67,9 +76,9 @@ Rectangle {
     Flickable {
         id: pageScroll
         objectName: "pageScroll"
-        anchors.left: parent.left
+        anchors.left: packageList.beside ? packageList.right : parent.left
         anchors.right: parent.right
-        anchors.top: toolbar.bottom
+        anchors.top: packageList.above ? packageList.bottom : toolbar.bottom
         anchors.bottom: footer.top
         contentWidth: width
         contentHeight: (content.item ? content.item.implicitHeight : 0)

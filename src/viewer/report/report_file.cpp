@@ -24,4 +24,14 @@ void writeVerificationReportFile(const VerificationReport &report, const QString
         writeVerificationReportPdf(report, destination);
 }
 
+void writeVerificationReportsFile(const QList<VerificationReport> &reports,
+                                  const QString &destination) {
+    if (!isJsonReportPath(destination)) {
+        writeVerificationReportsPdf(reports, destination);
+        return;
+    }
+    refuseOverAnyPackage(reports, destination);
+    saveBytes(verificationJsonOfAll(reports), destination, reports.constFirst().package);
+}
+
 } // namespace qvn

@@ -2,6 +2,7 @@
 
 #include "verifier/report/verification_report.h"
 
+#include <QList>
 #include <QString>
 
 namespace qvn {
@@ -15,5 +16,12 @@ bool isJsonReportPath(const QString &destination);
 // saveTargetProblem refuses is refused before anything is written). Call it
 // on the application's thread. Raises FileSystemError.
 void writeVerificationReportFile(const VerificationReport &report, const QString &destination);
+
+// The same for the reports of several packages in one file: JSON
+// (verificationJsonOfAll) or one PDF with a section per package
+// (verificationReportsPdf). A destination that is any of the packages is
+// refused. Raises FileSystemError, std::invalid_argument for an empty list.
+void writeVerificationReportsFile(const QList<VerificationReport> &reports,
+                                  const QString &destination);
 
 } // namespace qvn

@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <stdexcept>
+
 namespace qvn {
 
 namespace {
@@ -155,14 +157,35 @@ QString footerHtml(const VerificationReport &report) {
                          .arg(checked, html(report.program), html(report.programVersion)));
 }
 
-QString reportHtml(const VerificationReport &report) {
-    QString out = QStringLiteral("<h1>Verification report</h1>") +
-                  paragraph(html(reportVerdictSentence(report.verdict)),
-                            "font-size: 13pt; font-weight: 600;");
+// One package's findings under `heading`.
+QString sectionHtml(const VerificationReport &report, const QString &heading) {
+    QString out = heading + paragraph(html(reportVerdictSentence(report.verdict)),
+                                      "font-size: 13pt; font-weight: 600;");
     if (report.error)
         out += paragraph(html(*report.error, true));
     return out + checksHtml(report.checks) + recordHtml(report.record) +
            mediaFactsHtml(report.mediaFacts) + footerHtml(report);
+}
+
+QString reportHtml(const VerificationReport &report) {
+    return sectionHtml(report, QStringLiteral("<h1>Verification report</h1>"));
+}
+
+// A title with how many packages, then a section of each, every one after the
+// first from a page of its own.
+QString reportsHtml(const QList<VerificationReport> &reports) {
+    QString out = QStringLiteral("<h1>Verification report</h1>") +
+                  paragraph(QStringLiteral("%1 packages checked one after another, each in a "
+                                           "section of its own.")
+                                .arg(reports.size()));
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const QString heading = QStringLiteral("<h2 style=\"%1\">%2. %3</h2>")
+                                    .arg(QLatin1String(i > 0 ? "page-break-before: always;" : ""))
+                                    .arg(i + 1)
+                                    .arg(html(reports.at(i).packageName));
+        out += sectionHtml(reports.at(i), heading);
+    }
+    return out;
 }
 
 // Inter without ligatures and contextual forms: text copied or extracted from
@@ -177,7 +200,7 @@ QFont reportFont() {
 
 QString styleSheet() {
     return QStringLiteral("body { font-size: 9pt; }"
-                          "h1 { font-size: 18pt; } h3 { font-size: 11pt; }"
+                          "h1 { font-size: 18pt; } h2 { font-size: 14pt; } h3 { font-size: 11pt; }"
                           "td.label { color: #444444; }"
                           "td.value { font-family: 'Space Mono'; font-size: 7pt; }"
                           "td.mark { font-size: 8pt; font-weight: 600; }"
@@ -205,7 +228,9 @@ QString reportVerdictSentence(ProofVerdict verdict) {
     return QStringLiteral("No package was checked.");
 }
 
-QByteArray verificationReportPdf(const VerificationReport &report) {
+namespace {
+
+QByteArray pdfOf(const QString &documentHtml, const QString &title, const QString &creator) {
     registerAppFonts();
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -215,17 +240,51 @@ QByteArray verificationReportPdf(const VerificationReport &report) {
     // No margins of the writer's own: printing gives the document 2 cm on every side.
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    writer.setTitle(QStringLiteral("Verification report: ") + displaySafeText(report.packageName));
-    writer.setCreator(report.program + QLatin1Char(' ') + report.programVersion);
+    writer.setTitle(title);
+    writer.setCreator(creator);
     QTextDocument document;
     document.setDefaultFont(reportFont());
     QTextOption wrapping = document.defaultTextOption();
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(wrapping);
     document.setDefaultStyleSheet(styleSheet());
-    document.setHtml(reportHtml(report));
+    document.setHtml(documentHtml);
     document.print(&writer);
     return pdf;
+}
+
+QString creatorOf(const VerificationReport &report) {
+    return report.program + QLatin1Char(' ') + report.programVersion;
+}
+
+} // namespace
+
+QByteArray verificationReportPdf(const VerificationReport &report) {
+    return pdfOf(reportHtml(report),
+                 QStringLiteral("Verification report: ") + displaySafeText(report.packageName),
+                 creatorOf(report));
+}
+
+QByteArray verificationReportsPdf(const QList<VerificationReport> &reports) {
+    if (reports.isEmpty())
+        throw std::invalid_argument("reports: no package to report on");
+    return pdfOf(reportsHtml(reports),
+                 QStringLiteral("Verification report: %1 packages").arg(reports.size()),
+                 creatorOf(reports.constFirst()));
+}
+
+void writeVerificationReportsPdf(const QList<VerificationReport> &reports,
+                                 const QString &destination) {
+    refuseOverAnyPackage(reports, destination);
+    saveBytes(verificationReportsPdf(reports), destination, reports.constFirst().package);
+}
+
+void refuseOverAnyPackage(const QList<VerificationReport> &reports, const QString &destination) {
+    if (reports.isEmpty())
+        throw std::invalid_argument("reports: no package to report on");
+    for (const VerificationReport &report : reports)
+        if (const std::optional<QString> problem = saveTargetProblem(destination, report.package))
+            throw FileSystemError(destination, *problem);
 }
 
 void writeVerificationReportPdf(const VerificationReport &report, const QString &destination) {

@@ -3,6 +3,7 @@
 #include "verifier/report/verification_report.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace qvn {
@@ -25,6 +26,22 @@ QByteArray verificationReportPdf(const VerificationReport &report);
 // refused before anything is written. Raises FileSystemError; nothing is
 // left behind then.
 void writeVerificationReportPdf(const VerificationReport &report, const QString &destination);
+
+// The reports of several packages in one PDF: a title that says how many,
+// then each package's findings as verificationReportPdf lays them out, in a
+// numbered section from a new page, in the order given. Raises
+// std::invalid_argument for an empty list. As verificationReportPdf, on the
+// application's thread.
+QByteArray verificationReportsPdf(const QList<VerificationReport> &reports);
+
+// Writes verificationReportsPdf(reports) as writeVerificationReportPdf writes
+// one, refusing a destination that is any of the packages.
+void writeVerificationReportsPdf(const QList<VerificationReport> &reports,
+                                 const QString &destination);
+
+// Raises FileSystemError when saveTargetProblem refuses `destination` for any
+// of the reports' packages, std::invalid_argument for an empty list.
+void refuseOverAnyPackage(const QList<VerificationReport> &reports, const QString &destination);
 
 // The verdict in one sentence, as the report puts it.
 QString reportVerdictSentence(ProofVerdict verdict);

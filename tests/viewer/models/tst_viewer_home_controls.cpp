@@ -511,8 +511,9 @@ void TestViewerHomeControls::pendingPathIsOpenedAtStart() {
     QVERIFY(QFile::rename(q.path, bare));
     h.host.pushOpen({notes, bare, p.path});
     QTRY_COMPARE_WITH_TIMEOUT(h.session->preview()->sourcePath.value_or(QString()), bare, 20000);
+    // The other package joins the window's list: only the text file is left out.
     QCOMPARE(h.controller()->notice(),
-             QStringLiteral("Opened “pushed-without-extension”; 2 other files were not opened."));
+             QStringLiteral("Opened “pushed-without-extension”; 1 other file was not opened."));
     // Files none of which is a package change nothing but the notice.
     h.host.pushOpen({notes});
     QTRY_COMPARE(h.controller()->notice(),

@@ -2,7 +2,8 @@
 // at the smallest window (640 x 480), on a laptop and at 2x, and the passing
 // states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
-// the record details panel, a comparison of each outcome, a saved report)
+// the record details panel, a comparison of each outcome, a saved report,
+// the list of several packages beside the screen and above it)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
@@ -13,6 +14,7 @@
 #include "support/viewer_harness.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
+#include "viewer/models/viewer_controller.h"
 #include "viewer/models/viewer_home.h"
 
 #include <QDir>
@@ -69,9 +71,32 @@ bool compareCopy(ViewerHarness &h, bool same) {
     });
 }
 
+// Four packages dropped at once, three of them unlocked one after another
+// from the list (no match, not every check, match); the last one is open.
+bool listPackages(ViewerHarness &h) {
+    QList<QUrl> urls;
+    for (const auto &[name, signedRecord, other] :
+         {std::tuple{"harbour-edited.qvnproof", true, true},
+          std::tuple{"harbour-unsigned.qvnproof", false, false},
+          std::tuple{"harbour.qvnproof", true, false},
+          std::tuple{"tide-clip.qvnproof", true, false}})
+        urls << QUrl::fromLocalFile(package(h, QString::fromLatin1(name), signedRecord, other));
+    h.controller()->openFiles(urls);
+    PackageListModel *list = h.controller()->packages();
+    for (int row = 0; row < 3; ++row) {
+        list->choose(row);
+        if (!QTest::qWaitFor([&] { return list->currentRow() == row && list->canChoose(); }) ||
+            !h.unlockWith(password))
+            return false;
+    }
+    return true;
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
+    if (screen == QLatin1String("packageList"))
+        return listPackages(h);
     if (screen == QLatin1String("recordDetails")) {
         if (!reach(h, QStringLiteral("match")))
             return false;
@@ -172,6 +197,8 @@ void TestViewerScreenshots::render_data() {
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
           "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept"})
         add(state, QSize(1280, 860));
+    for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
+        add("packageList", size);
 }
 
 void TestViewerScreenshots::render() {
@@ -191,7 +218,8 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
         {QStringLiteral("reportSaved"), QStringLiteral("details")},
-        {QStringLiteral("changedNotKept"), QStringLiteral("changed")}};
+        {QStringLiteral("changedNotKept"), QStringLiteral("changed")},
+        {QStringLiteral("packageList"), QStringLiteral("match")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
     // Pictures decode off the event loop.
