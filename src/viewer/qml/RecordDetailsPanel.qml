@@ -35,6 +35,10 @@ Popup {
         session: root.session
         coverage: RecordDetailsModel.Covered
     }
+    RecordLinksModel {
+        id: links
+        session: root.session
+    }
     RecordDetailsModel {
         id: otherDetails
         session: root.session
@@ -105,6 +109,11 @@ Popup {
             Repeater {
                 model: otherDetails
                 delegate: RecordDetailRow {}
+            }
+            Gap { size: 20; visible: recordLinks.visible }
+            RecordLinkButtons {
+                id: recordLinks
+                links: links
             }
             Gap { size: 20 }
             OutlinedButton {
