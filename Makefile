@@ -60,7 +60,8 @@ run: build
 # Renders the six screens at 1280 x 860 and 900 x 1000, the main ones at the
 # first window of a 1366 x 768 laptop and at 2x on 1920 x 1080, at the
 # smallest window and the passing states (drop, save, full-window picture, record
-# details, comparisons, report) into $(BUILD)/screenshots/.
+# details and the question before a link opens, comparisons, report, the media
+# facts of a photo and of a clip) into $(BUILD)/screenshots/.
 screenshots: configure
 	cmake --build $(BUILD) -j $(JOBS) --target test_viewer_qml_tst_viewer_screenshots
 	rm -rf $(BUILD)/screenshots

@@ -27,18 +27,23 @@ UNLOCK_SCREEN = TOOLBAR + [
 MEDIA_PANEL = [("push button", "Save report…"), ("push button", "View larger"),
                ("push button", "Save verified media")]
 
+# What the samples' photo says about itself (no EXIF): each fact's value and its Copy.
+MEDIA_FACTS = [("text", "Media type (from the bytes)"),
+               ("push button", "Copy Media type (from the bytes)"),
+               ("text", "Pixel size"), ("push button", "Copy Pixel size")]
+
 # package -> (what the screen reader must be told after the unlock, the
 # screen's names and roles)
 VERDICTS = {
     "harbour-match.qvnproof": (
         "This copy matches its Quorvane record.",
-        TOOLBAR + MEDIA_PANEL + [
+        TOOLBAR + MEDIA_PANEL + MEDIA_FACTS + [
             ("heading", "Verdict: This copy matches its Quorvane record."),
             ("push button", "Check another file"), ("push button", "Done"),
         ]),
     "harbour-other-signer.qvnproof": (
         "The file matches its recorded fingerprint, but the owner signature was not confirmed.",
-        TOOLBAR + MEDIA_PANEL + [
+        TOOLBAR + MEDIA_PANEL + MEDIA_FACTS + [
             ("heading", "The file matches its recorded fingerprint, but the owner signature "
                         "was not confirmed."),
             ("label", "File — confirmed. Decrypted media matches the fingerprint recorded in "

@@ -7,6 +7,7 @@ ScreenLayout {
     objectName: "detailsScreen"
 
     CheckLinesModel { id: checks; session: screen.controller.session }
+    MediaFactsModel { id: mediaFacts; session: screen.controller.session }
     ReportModel {
         id: report
         session: screen.controller.session
@@ -73,6 +74,8 @@ ScreenLayout {
             saveAction: screen.actions.save
             viewPictureAction: screen.actions.viewPicture
             onRevealRequested: (item) => screen.revealRequested(item)
-        }
+        },
+        Gap { size: 24; visible: factsSection.visible },
+        MediaFactsSection { id: factsSection; facts: mediaFacts }
     ]
 }

@@ -6,6 +6,7 @@ ScreenLayout {
     id: screen
     objectName: "matchScreen"
 
+    MediaFactsModel { id: mediaFacts; session: screen.controller.session }
     ReportModel {
         id: report
         session: screen.controller.session
@@ -67,7 +68,9 @@ ScreenLayout {
             saveAction: screen.actions.save
             viewPictureAction: screen.actions.viewPicture
             onRevealRequested: (item) => screen.revealRequested(item)
-        }
+        },
+        Gap { size: 24; visible: factsSection.visible },
+        MediaFactsSection { id: factsSection; facts: mediaFacts }
     ]
 
     rightContent: [

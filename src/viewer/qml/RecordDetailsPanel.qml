@@ -39,6 +39,10 @@ Popup {
         session: root.session
         coverage: RecordDetailsModel.Covered
     }
+    RecordLinksModel {
+        id: links
+        session: root.session
+    }
     RecordDetailsModel {
         id: otherDetails
         session: root.session
@@ -109,6 +113,11 @@ Popup {
             Repeater {
                 model: otherDetails
                 delegate: RecordDetailRow {}
+            }
+            Gap { size: 20; visible: recordLinks.visible }
+            RecordLinkButtons {
+                id: recordLinks
+                links: links
             }
             Gap { size: 20 }
             OutlinedButton {

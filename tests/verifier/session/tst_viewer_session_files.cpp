@@ -52,7 +52,8 @@ private slots:
 
         await(session->openPackage(packageOf(Kind::noRecord, QStringLiteral("b.qvnproof"))));
         QVERIFY(!session->verifiedMedia());
-        QVERIFY(!QFile::exists(verified));
+        // The media facts' reader, stopped, lets go of its copy as it ends.
+        QTRY_VERIFY(!QFile::exists(verified));
         // The directory stays, empty.
         QCOMPARE(unlockDirectories().size(), 1);
         QCOMPARE(filesIn(unlockDirectories()), QStringList());

@@ -2,16 +2,19 @@
 // at the smallest window (640 x 480), on a laptop and at 2x, and the passing
 // states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
-// the record details panel, a comparison of each outcome, a saved report,
-// the list of several packages beside the screen and above it)
+// the record details panel with its links and the question before one opens,
+// a comparison of each outcome, a saved report, the media facts of a photo
+// and of a clip, the list of several packages beside the screen and above it)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
 #include "support/media_fixtures.h"
 #include "support/package_writer.h"
+#include "support/test_paths.h"
 #include "support/test_signer.h"
 #include "support/v1_package_sealer.h"
 #include "support/viewer_harness.h"
+#include "verifier/facts/media_facts_reader.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
 #include "viewer/models/viewer_controller.h"
@@ -41,6 +44,63 @@ QString package(ViewerHarness &h, const QString &name, bool signedRecord, bool o
         options.proof = signedProofRecord(recorded, media.size(), options.mime);
     }
     return h.writeFile(name, sealV1(media, options).bytes);
+}
+
+// A package whose record names its capture time and an anchoring
+// transaction on chain 137, sealed with a position: a photo with EXIF from a
+// camera, or a short clip.
+QString packageWithFacts(ViewerHarness &h, bool clip) {
+    ExifFields camera;
+    camera.make = QStringLiteral("Acme");
+    camera.model = QStringLiteral("Harbour 3");
+    camera.dateTimeOriginal = QStringLiteral("2024:03:05 08:08:09");
+    camera.offsetTimeOriginal = QStringLiteral("+01:00");
+    camera.latitude = 48.858370;
+    camera.longitude = 2.294481;
+    const QByteArray media = clip ? mjpegAvi(320, 240, 50) : jpegWithExif(camera, 960, 540);
+    V1SealOptions options;
+    options.mime = clip ? QStringLiteral("video/x-msvideo") : QStringLiteral("image/jpeg");
+    options.gpsLatitude = QStringLiteral("48.858370");
+    options.gpsLongitude = QStringLiteral("2.294481");
+    SignedRecordFields fields;
+    fields.mediaSha256 = sha256Hex(media);
+    fields.mediaLength = media.size();
+    fields.mime = options.mime;
+    QJsonObject record = signedProofRecord(fields);
+    record.insert(QStringLiteral("chain_id"), 137);
+    record.insert(QStringLiteral("chain_tx_hash"), QStringLiteral("0x") + QString(64, u'a'));
+    options.proof = record;
+    return h.writeFile(clip ? QStringLiteral("clip.qvnproof") : QStringLiteral("photo.qvnproof"),
+                       sealV1(media, options).bytes);
+}
+
+// Unlocks a package with facts and scrolls its facts into view once read.
+bool showFacts(ViewerHarness &h, bool clip) {
+    h.session->setMediaFactsReader(std::make_shared<MediaFactsReader>(mediaFactsProgram()));
+    if (!h.choose(packageWithFacts(h, clip)) || !h.unlockWith(password))
+        return false;
+    if (!QTest::qWaitFor([&] { return h.item(QStringLiteral("factComparisonsLead")); }))
+        return false;
+    QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+    QQuickItem *section = h.item(QStringLiteral("mediaFactsSection"));
+    QQuickItem *content = scroll->property("contentItem").value<QQuickItem *>();
+    const qreal top = section->mapToItem(content, QPointF(0, 0)).y() - 24;
+    const qreal end = scroll->property("contentHeight").toReal() - scroll->height();
+    return scroll->setProperty("contentY", std::max<qreal>(0, std::min(top, end)));
+}
+
+// The record details of a package with both links, and the question asked
+// before the map opens.
+bool askBeforeTheMap(ViewerHarness &h) {
+    if (!h.choose(packageWithFacts(h, false)) || !h.unlockWith(password))
+        return false;
+    QObject *panel = h.object(QStringLiteral("recordDetailsPanel"));
+    if (!panel || !QMetaObject::invokeMethod(panel, "open") ||
+        !QTest::qWaitFor([&] { return h.item(QStringLiteral("recordLink_gpsPosition")); }))
+        return false;
+    h.item(QStringLiteral("recordLink_gpsPosition"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.window(), Qt::Key_Space);
+    return QTest::qWaitFor([&] { return h.item(QStringLiteral("openLinkOpen")); });
 }
 
 // A package dragged over the window and held there.
@@ -104,6 +164,10 @@ bool reach(ViewerHarness &h, const QString &screen) {
         return panel && QMetaObject::invokeMethod(panel, "open") &&
                QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
     }
+    if (screen == QLatin1String("factsPhoto") || screen == QLatin1String("factsClip"))
+        return showFacts(h, screen == QLatin1String("factsClip"));
+    if (screen == QLatin1String("openLink"))
+        return askBeforeTheMap(h);
     if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
         return reach(h, QStringLiteral("match")) &&
                compareCopy(h, screen == QLatin1String("compareSame"));
@@ -195,10 +259,14 @@ void TestViewerScreenshots::render_data() {
     }
     for (const char *state :
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
-          "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept"})
+          "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept",
+          "openLink"})
         add(state, QSize(1280, 860));
     for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
         add("packageList", size);
+    // The media facts, tall enough for every fact and comparison of each.
+    for (const char *state : {"factsPhoto", "factsClip"})
+        add(state, QSize(1280, 1000));
 }
 
 void TestViewerScreenshots::render() {
@@ -219,7 +287,10 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
         {QStringLiteral("reportSaved"), QStringLiteral("details")},
         {QStringLiteral("changedNotKept"), QStringLiteral("changed")},
-        {QStringLiteral("packageList"), QStringLiteral("match")}};
+        {QStringLiteral("packageList"), QStringLiteral("match")},
+        {QStringLiteral("factsPhoto"), QStringLiteral("match")},
+        {QStringLiteral("factsClip"), QStringLiteral("match")},
+        {QStringLiteral("openLink"), QStringLiteral("match")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
     // Pictures decode off the event loop.
