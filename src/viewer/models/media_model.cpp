@@ -2,6 +2,7 @@
 
 #include "verifier/base/display_safe_text.h"
 #include "verifier/session/viewer_session.h"
+#include "viewer/media/picture_probe.h"
 #include "viewer/media/playback_controller.h"
 
 #include <QImageReader>
@@ -23,6 +24,10 @@ QString MediaModel::unsupportedText() {
 QString MediaModel::undecodableText() {
     return tr("This picture cannot be shown here: it is damaged or in a format this viewer "
               "cannot read. Save the verified media to open it in another app.");
+}
+
+QString MediaModel::decodingText() {
+    return tr("Decoding the picture…");
 }
 
 MediaModel::MediaKind MediaModel::kindFor(const QString &mime) {
@@ -49,7 +54,7 @@ void MediaModel::refresh() {
     if (serial == m_serial)
         return;
     m_serial = serial;
-    m_playback->release();
+    m_playback->setClip(QString(), PlaybackController::Track::video);
     const auto &media = m_session->verifiedMedia();
     if (!media) {
         m_title.clear();
@@ -57,6 +62,7 @@ void MediaModel::refresh() {
         m_kind = MediaKind::None;
         m_source.clear();
         m_pictureSize = QSize();
+        m_uprightSize = QSize();
         emit mediaChanged();
         return;
     }
@@ -67,6 +73,12 @@ void MediaModel::refresh() {
     m_source = QUrl::fromLocalFile(media->path).toString();
     // Read from the header only: an unreadable one gives no size.
     m_pictureSize = m_kind == MediaKind::Image ? QImageReader(media->path).size() : QSize();
+    m_uprightSize =
+        m_kind == MediaKind::Image ? PictureProbe::probe(media->path).uprightSize : QSize();
+    if (m_kind == MediaKind::Video || m_kind == MediaKind::Audio)
+        m_playback->setClip(media->path, m_kind == MediaKind::Video
+                                             ? PlaybackController::Track::video
+                                             : PlaybackController::Track::audio);
     emit mediaChanged();
 }
 

@@ -25,9 +25,11 @@ class MediaModel : public QObject {
     Q_PROPERTY(QString source READ source NOTIFY mediaChanged)
     Q_PROPERTY(QSize decodeSize READ decodeSize NOTIFY mediaChanged)
     Q_PROPERTY(QSize viewDecodeSize READ viewDecodeSize NOTIFY mediaChanged)
+    Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY mediaChanged)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
     Q_PROPERTY(QString unsupportedText READ unsupportedText CONSTANT)
     Q_PROPERTY(QString undecodableText READ undecodableText CONSTANT)
+    Q_PROPERTY(QString decodingText READ decodingText CONSTANT)
 
 public:
     // What the media panel shows the verified media with.
@@ -54,9 +56,15 @@ public:
     // HEIF, whose reader turns the picture itself). Empty for other media.
     QSize decodeSize() const { return pictureDecodeSize(maxImageDecodeSide); }
     QSize viewDecodeSize() const { return pictureDecodeSize(maxPictureViewSide); }
+    // The picture's size once upright, from its header (the picture probe),
+    // known before it decodes: the page keeps its place from the start.
+    // Empty for other media or when the header does not say.
+    QSize pictureSize() const { return m_uprightSize; }
     PlaybackController *playback() const { return m_playback; }
     static QString unsupportedText();
     static QString undecodableText();
+    // Said of the place a picture takes while it decodes.
+    static QString decodingText();
 
     // Image, video, audio or other, on the type's leading characters.
     static MediaKind kindFor(const QString &mime);
@@ -86,6 +94,7 @@ private:
     MediaKind m_kind = MediaKind::None;
     QString m_source;
     QSize m_pictureSize;
+    QSize m_uprightSize;
 };
 
 } // namespace qvn
