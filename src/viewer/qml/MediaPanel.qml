@@ -133,7 +133,7 @@ Item {
             // Where the picture will be, fitted as it will be, while it decodes.
             PicturePlaceholder {
                 objectName: "picturePlaceholder"
-                visible: image.status === Image.Loading && parent.aspect > 0
+                visible: (image.status === Image.Loading || image.status === Image.Null) && parent.aspect > 0
                 width: Math.min(parent.width, parent.height * parent.aspect)
                 height: parent.height
                 busyText: root.media.decodingText

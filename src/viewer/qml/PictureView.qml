@@ -85,7 +85,7 @@ Rectangle {
         objectName: "pictureViewPlaceholder"
         readonly property size natural: view.media.pictureSize
         readonly property real fit: natural.width > 0 ? Math.min(frame.width / natural.width, frame.height / natural.height) : 0
-        visible: picture.status === Image.Loading && fit > 0
+        visible: (picture.status === Image.Loading || picture.status === Image.Null) && fit > 0
         width: view.actualSize ? Math.min(frame.width, natural.width) : natural.width * fit
         height: view.actualSize ? Math.min(frame.height, natural.height) : natural.height * fit
         x: frame.x + (frame.width - width) / 2

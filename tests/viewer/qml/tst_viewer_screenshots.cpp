@@ -1,10 +1,12 @@
 // Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
 // at the smallest window (720 x 600), and the passing states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
-// the record details panel, a comparison of each outcome, a saved report)
+// the record details panel, a comparison of each outcome, a saved report, a
+// HEIC photo's place while it decodes, a clip played to its end)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
+#include "support/heif_fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/package_writer.h"
 #include "support/test_signer.h"
@@ -12,6 +14,7 @@
 #include "support/viewer_harness.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
+#include "viewer/media/playback_controller.h"
 #include "viewer/models/viewer_home.h"
 
 #include <QDir>
@@ -68,6 +71,44 @@ bool compareCopy(ViewerHarness &h, bool same) {
     });
 }
 
+// Scrolls the page to its end, where the media panel is.
+bool scrollToEnd(ViewerHarness &h) {
+    QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+    return scroll && scroll->setProperty("contentY", scroll->property("contentHeight").toReal() -
+                                                         scroll->height());
+}
+
+// Opens a signed package of `media` and unlocks it: the match screen.
+bool openMatching(ViewerHarness &h, const QByteArray &media, const QString &mime) {
+    V1SealOptions options;
+    options.mime = mime;
+    options.title = QStringLiteral("Harbour at dawn");
+    options.proof = signedProofRecord(sha256Hex(media), media.size(), mime);
+    return h.choose(h.writeFile(QStringLiteral("media.qvnproof"), sealV1(media, options).bytes)) &&
+           h.unlockWith(password);
+}
+
+// A HEIC photo in its place while it decodes: shown as it is before its
+// pixels come (its decode never started).
+bool heicPlaceholder(ViewerHarness &h) {
+    if (!openMatching(h, heicBytes(quadrantPicture(QSize(1600, 1200))),
+                      QStringLiteral("image/heic")))
+        return false;
+    QQuickItem *image = h.item(QStringLiteral("mediaImage"));
+    return image && image->setProperty("source", QUrl()) &&
+           QTest::qWaitFor([&] { return h.item(QStringLiteral("picturePlaceholder")); }) &&
+           scrollToEnd(h);
+}
+
+// A clip played to its end: Replay, the whole bar played.
+bool playerAtEnd(ViewerHarness &h) {
+    if (!openMatching(h, mjpegAvi(320, 180, 50), QStringLiteral("video/x-msvideo")) ||
+        !h.click(QStringLiteral("playButton")))
+        return false;
+    PlaybackController *playback = h.controller()->media()->playback();
+    return QTest::qWaitFor([&] { return playback->atEnd(); }, 20000) && scrollToEnd(h);
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
@@ -95,6 +136,10 @@ bool reach(ViewerHarness &h, const QString &screen) {
         return h.click(QStringLiteral("saveReportButton")) &&
                QTest::qWaitFor([&] { return !h.text(QStringLiteral("reportMessage")).isEmpty(); });
     }
+    if (screen == QLatin1String("heicPlaceholder"))
+        return heicPlaceholder(h);
+    if (screen == QLatin1String("playerAtEnd"))
+        return playerAtEnd(h);
     if (screen == QLatin1String("welcome"))
         return true;
     if (screen == QLatin1String("dropHighlight"))
@@ -150,9 +195,9 @@ void TestViewerScreenshots::render_data() {
     for (const char *screen :
          {"welcome", "unlock", "match", "recordDetails", "compareSame", "moreMenu"})
         add(screen, QSize(720, 600));
-    for (const char *state :
-         {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
-          "compareDifferent", "compareRecordDisagrees", "reportSaved"})
+    for (const char *state : {"dropHighlight", "saved", "pictureView", "recordDetails",
+                              "compareSame", "compareDifferent", "compareRecordDisagrees",
+                              "reportSaved", "heicPlaceholder", "playerAtEnd"})
         add(state, QSize(1280, 860));
 }
 
@@ -172,12 +217,15 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
         {QStringLiteral("compareRecordDisagrees"), QStringLiteral("changed")},
-        {QStringLiteral("reportSaved"), QStringLiteral("details")}};
+        {QStringLiteral("reportSaved"), QStringLiteral("details")},
+        {QStringLiteral("heicPlaceholder"), QStringLiteral("match")},
+        {QStringLiteral("playerAtEnd"), QStringLiteral("match")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
-    // Pictures decode off the event loop.
+    // Pictures decode off the event loop (the placeholder's is held).
     for (const char *name : {"mediaImage", "pictureViewImage"}) {
-        if (QQuickItem *image = h.item(QString::fromLatin1(name)))
+        QQuickItem *image = h.item(QString::fromLatin1(name));
+        if (image && screen != QLatin1String("heicPlaceholder"))
             QTRY_COMPARE(image->property("status").toInt(), 1); // ready
     }
     const QImage picture = h.window()->grabWindow();
