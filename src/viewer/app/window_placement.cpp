@@ -40,8 +40,8 @@ QSize minimumSize(const QRect &available) {
 QRect firstGeometry(const QRect &available) {
     if (available.isEmpty())
         return QRect(QPoint(0, 0), preferredSize);
-    const QSize room = (available.size() - QSize(2 * margin, 2 * margin))
-                           .expandedTo(minimumSize(available));
+    const QSize room =
+        (available.size() - QSize(2 * margin, 2 * margin)).expandedTo(minimumSize(available));
     const QSize size = preferredSize.boundedTo(room).boundedTo(available.size());
     QRect geometry(QPoint(0, 0), size);
     geometry.moveCenter(available.center());
@@ -55,8 +55,7 @@ QRect restoredGeometry(const QRect &saved, const QRect &available) {
     if (!saved.isValid() || shown.width() < minimumVisibleSide ||
         shown.height() < minimumVisibleSide)
         return firstGeometry(available);
-    const QSize size =
-        saved.size().boundedTo(available.size()).expandedTo(minimumSize(available));
+    const QSize size = saved.size().boundedTo(available.size()).expandedTo(minimumSize(available));
     QRect geometry(saved.topLeft(), size);
     // Moved in, so that no side is off the screen.
     geometry.moveLeft(std::clamp(geometry.left(), available.left(),

@@ -5,8 +5,10 @@
 #include <QSize>
 #include <QUrl>
 #include <QVideoSink>
+#include <QtMultimedia/qaudio.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qvn {
 
@@ -51,9 +53,16 @@ void PlaybackController::release() {
         emit initialisedChanged();
 }
 
+void PlaybackController::setClip(const QString &path, Track track) {
+    release();
+    m_clipPath = path;
+    m_clipTrack = track;
+}
+
 void PlaybackController::play(const QString &path, Track track) {
     // The same clip again starts over in its player: the picture keeps its
     // place on the page.
+    m_holdOnLoad = false;
     if (m_player && m_initialised && m_failure.isEmpty() && m_path == path && m_track == track) {
         m_player->setPosition(0);
         m_player->play();
@@ -62,7 +71,7 @@ void PlaybackController::play(const QString &path, Track track) {
     release();
     auto *player = new QMediaPlayer(this);
     auto *audio = new QAudioOutput(player);
-    audio->setMuted(m_muted);
+    _applySound(audio);
     player->setAudioOutput(audio);
     m_player = player;
     m_path = path;
@@ -96,7 +105,9 @@ void PlaybackController::_onStatus(QMediaPlayer *player) {
     m_initialised = true;
     _onPicture(player);
     emit initialisedChanged();
-    player->play();
+    emit playingChanged();
+    if (!m_holdOnLoad)
+        player->play();
 }
 
 void PlaybackController::_onPicture(QMediaPlayer *player) {
@@ -124,6 +135,8 @@ void PlaybackController::_connectState(QMediaPlayer *player) {
         };
     };
     connect(player, &QMediaPlayer::playbackStateChanged, this,
+            ifCurrent(&PlaybackController::playingChanged));
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
             ifCurrent(&PlaybackController::playingChanged));
     connect(player, &QMediaPlayer::positionChanged, this,
             ifCurrent(&PlaybackController::positionChanged));
@@ -158,20 +171,57 @@ QString PlaybackController::clockText(qint64 milliseconds) {
         .arg(seconds);
 }
 
-QString PlaybackController::audioLine() const {
-    return playing() ? tr("Playing audio.") : tr("Audio paused.");
+bool PlaybackController::atEnd() const {
+    return initialised() && m_failure.isEmpty() &&
+           m_player->mediaStatus() == QMediaPlayer::EndOfMedia;
 }
 
-void PlaybackController::togglePause() {
-    if (!m_player || !m_initialised || !m_failure.isEmpty())
-        return;
-    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
-        m_player->pause();
-        return;
+QString PlaybackController::toggleIcon() const {
+    if (atEnd())
+        return QStringLiteral("replay");
+    // A loading player starts by itself unless it was held.
+    const bool loading = m_player && !m_initialised && m_failure.isEmpty();
+    if (playing() || (loading && !m_holdOnLoad))
+        return QStringLiteral("pause");
+    return QStringLiteral("play");
+}
+
+QString PlaybackController::toggleText() const {
+    const QString icon = toggleIcon();
+    if (icon == QLatin1String("replay"))
+        return tr("Replay");
+    return icon == QLatin1String("pause") ? tr("Pause") : tr("Play");
+}
+
+QString PlaybackController::description() const {
+    if (!initialised() || !m_failure.isEmpty())
+        return QString();
+    const bool audio = m_track == Track::audio;
+    if (playing())
+        return audio ? tr("Playing audio.") : tr("Playing video.");
+    if (atEnd())
+        return audio ? tr("Audio played to the end.") : tr("Video played to the end.");
+    return audio ? tr("Audio paused.") : tr("Video paused.");
+}
+
+bool PlaybackController::toggle() {
+    if (!m_player || !m_failure.isEmpty()) {
+        if (m_clipPath.isEmpty())
+            return false;
+        play(m_clipPath, m_clipTrack);
+        return true;
     }
-    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
-        m_player->setPosition(0);
-    m_player->play();
+    if (!m_initialised) {
+        m_holdOnLoad = !m_holdOnLoad;
+        emit playingChanged();
+    } else if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+    } else {
+        if (atEnd())
+            m_player->setPosition(0);
+        m_player->play();
+    }
+    return false;
 }
 
 void PlaybackController::seek(qint64 position) {
@@ -179,11 +229,53 @@ void PlaybackController::seek(qint64 position) {
         m_player->setPosition(std::clamp<qint64>(position, 0, std::max<qint64>(duration(), 0)));
 }
 
+void PlaybackController::seekBy(qint64 delta) {
+    if (initialised() && m_failure.isEmpty())
+        seek(position() + delta);
+}
+
+bool PlaybackController::handleKey(int key) {
+    switch (key) {
+    case Qt::Key_Space:
+        toggle();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        seekBy(key == Qt::Key_Left ? -seekStep : seekStep);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // On the steps, whatever the slider left it at.
+        const qreal steps = std::round(m_volume / volumeStep) + (key == Qt::Key_Up ? 1 : -1);
+        setVolume(steps * volumeStep);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void PlaybackController::toggleMute() {
     m_muted = !m_muted;
     if (m_player && m_player->audioOutput())
-        m_player->audioOutput()->setMuted(m_muted);
+        _applySound(m_player->audioOutput());
     emit mutedChanged();
+}
+
+void PlaybackController::setVolume(qreal volume) {
+    volume = std::clamp<qreal>(volume, 0.0, 1.0);
+    if (qFuzzyCompare(volume + 1, m_volume + 1))
+        return;
+    m_volume = volume;
+    if (m_player && m_player->audioOutput())
+        _applySound(m_player->audioOutput());
+    emit volumeChanged();
+}
+
+void PlaybackController::_applySound(QAudioOutput *output) const {
+    output->setMuted(m_muted);
+    output->setVolume(float(QAudio::convertVolume(m_volume, QAudio::LogarithmicVolumeScale,
+                                                  QAudio::LinearVolumeScale)));
 }
 
 void PlaybackController::_onError(QMediaPlayer *player) {
@@ -201,7 +293,8 @@ void PlaybackController::_setFailure(const QString &failure) {
         return;
     m_failure = failure;
     emit failureTextChanged();
-    emit initialisedChanged(); // the audio line depends on it
+    emit initialisedChanged();
+    emit playingChanged(); // the button and the description follow it
 }
 
 } // namespace qvn

@@ -25,6 +25,10 @@ QString MediaModel::undecodableText() {
               "cannot read. Save the verified media to open it in another app.");
 }
 
+QString MediaModel::decodingText() {
+    return tr("Decoding the picture…");
+}
+
 MediaModel::MediaKind MediaModel::kindFor(const QString &mime) {
     if (mime.startsWith(QLatin1String("image/")))
         return MediaKind::Image;
@@ -49,7 +53,7 @@ void MediaModel::refresh() {
     if (serial == m_serial)
         return;
     m_serial = serial;
-    m_playback->release();
+    m_playback->setClip(QString(), PlaybackController::Track::video);
     const auto &media = m_session->verifiedMedia();
     if (!media) {
         m_title.clear();
@@ -58,6 +62,7 @@ void MediaModel::refresh() {
         m_source.clear();
         m_pictureSize = QSize();
         m_pictureRefusal.clear();
+        m_uprightSize = QSize();
         emit mediaChanged();
         return;
     }
@@ -70,7 +75,12 @@ void MediaModel::refresh() {
     const PictureFacts picture =
         m_kind == MediaKind::Image ? PictureProbe::probe(media->path) : PictureFacts();
     m_pictureSize = picture.mayDecode() ? picture.storedSize : QSize();
+    m_uprightSize = picture.mayDecode() ? picture.uprightSize : QSize();
     m_pictureRefusal = m_kind == MediaKind::Image ? PictureProbe::refusalText(picture) : QString();
+    if (m_kind == MediaKind::Video || m_kind == MediaKind::Audio)
+        m_playback->setClip(media->path, m_kind == MediaKind::Video
+                                             ? PlaybackController::Track::video
+                                             : PlaybackController::Track::audio);
     emit mediaChanged();
 }
 

@@ -27,9 +27,11 @@ class MediaModel : public QObject {
     Q_PROPERTY(QSize viewDecodeSize READ viewDecodeSize NOTIFY mediaChanged)
     Q_PROPERTY(bool pictureAllowed READ pictureAllowed NOTIFY mediaChanged)
     Q_PROPERTY(QString pictureRefusal READ pictureRefusal NOTIFY mediaChanged)
+    Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY mediaChanged)
     Q_PROPERTY(qvn::PlaybackController *playback READ playback CONSTANT)
     Q_PROPERTY(QString unsupportedText READ unsupportedText CONSTANT)
     Q_PROPERTY(QString undecodableText READ undecodableText CONSTANT)
+    Q_PROPERTY(QString decodingText READ decodingText CONSTANT)
 
 public:
     // What the media panel shows the verified media with.
@@ -61,9 +63,15 @@ public:
     // and nothing decodes it, here or in the full-window view.
     bool pictureAllowed() const { return m_kind == MediaKind::Image && m_pictureRefusal.isEmpty(); }
     QString pictureRefusal() const { return m_pictureRefusal; }
+    // The picture's size once upright, from its header (the picture probe),
+    // known before it decodes: the page keeps its place from the start.
+    // Empty for other media or when the header does not say.
+    QSize pictureSize() const { return m_uprightSize; }
     PlaybackController *playback() const { return m_playback; }
     static QString unsupportedText();
     static QString undecodableText();
+    // Said of the place a picture takes while it decodes.
+    static QString decodingText();
 
     // Image, video, audio or other, on the type's leading characters.
     static MediaKind kindFor(const QString &mime);
@@ -94,6 +102,7 @@ private:
     QString m_source;
     QSize m_pictureSize;
     QString m_pictureRefusal;
+    QSize m_uprightSize;
 };
 
 } // namespace qvn

@@ -105,7 +105,12 @@ Item {
         id: imageView
         Item {
             width: parent ? parent.width : 0
-            readonly property real aspect: image.implicitHeight > 0 ? image.implicitWidth / image.implicitHeight : 0
+            // From the header, before the picture decodes, so that the page
+            // keeps its place; from the decoded picture when the header did
+            // not say.
+            readonly property size natural: root.media.pictureSize.width > 0 ? root.media.pictureSize
+                                          : Qt.size(image.implicitWidth, image.implicitHeight)
+            readonly property real aspect: natural.height > 0 ? natural.width / natural.height : 0
             readonly property bool refused: !root.media.pictureAllowed || image.status === Image.Error
             implicitHeight: refused ? undecodable.implicitHeight
                           : aspect > 0 ? Math.min(root.maxMediaHeight, width / aspect) : 0
@@ -138,6 +143,14 @@ Item {
                     onClicked: root.viewPictureAction.trigger()
                 }
             }
+            // Where the picture will be, fitted as it will be, while it decodes.
+            PicturePlaceholder {
+                objectName: "picturePlaceholder"
+                visible: (image.status === Image.Loading || image.status === Image.Null) && parent.aspect > 0
+                width: Math.min(parent.width, parent.height * parent.aspect)
+                height: parent.height
+                busyText: root.media.decodingText
+            }
             StyledText {
                 id: undecodable
                 objectName: "mediaNotice"
@@ -162,111 +175,10 @@ Item {
 
     Component {
         id: playerView
-        Column {
-            width: parent ? parent.width : 0
-            spacing: 0
-
-            // The player grows once it has initialised (the picture, the
-            // controls): brought into view again then.
-            Connections {
-                target: root.media.playback
-                function onInitialisedChanged() {
-                    if (root.media.playback.initialised)
-                        root.revealRequested(root)
-                }
-            }
-            // The picture sink is attached as soon as a video player exists,
-            // before it loads; the picture shows once it has initialised.
-            Loader {
-                id: videoLoader
-                active: root.media.playback.player !== null && root.media.kind === MediaModel.Video
-                visible: root.media.playback.showVideo
-                readonly property real aspect: root.media.playback.videoAspect
-                readonly property real boxWidth: Math.min(parent.width, (root.maxMediaHeight - 8 - playButton.height) * aspect)
-                width: visible ? boxWidth : 0
-                height: visible ? boxWidth / aspect : 0
-                sourceComponent: VideoOutput {
-                    id: video
-                    objectName: "videoOutput"
-                    fillMode: VideoOutput.PreserveAspectFit
-                    Accessible.role: Accessible.Animation
-                    Accessible.name: qsTr("Verified video")
-                    function attach() {
-                        const player = root.media.playback.player
-                        if (player && player.videoOutput !== video)
-                            player.videoOutput = video
-                    }
-                    Component.onCompleted: attach()
-                    Connections {
-                        target: root.media.playback
-                        function onPlayerChanged() { video.attach() }
-                    }
-                }
-            }
-            StyledText {
-                objectName: "playingAudio"
-                visible: root.media.playback.showPlayingAudio
-                text: root.media.playback.audioLine
-                textStyle: Theme.monoSm(Theme.confirmedColor)
-            }
-            StyledText {
-                objectName: "playbackNotice"
-                width: parent.width
-                visible: text !== ""
-                text: root.media.playback.failureText
-                textStyle: Theme.monoSm(Theme.failedColor)
-                Accessible.role: Accessible.AlertMessage
-            }
-            // Pause and resume, where the clip is and how long it is, mute.
-            Row {
-                objectName: "playbackControls"
-                visible: root.media.playback.initialised && root.media.playback.failureText === ""
-                width: parent.width
-                height: visible ? implicitHeight : 0
-                spacing: 10
-                topPadding: 8
-                ToolButton {
-                    objectName: "pauseButton"
-                    anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.media.playback.playing ? qsTr("Pause") : qsTr("Resume")
-                    onClicked: root.media.playback.togglePause()
-                }
-                Slider {
-                    id: positionBar
-                    objectName: "positionBar"
-                    width: Math.max(80, parent.width - x - timeLabel.width - muteButton.width - 2 * parent.spacing)
-                    from: 0
-                    to: Math.max(1, root.media.playback.duration)
-                    value: root.media.playback.position
-                    enabled: root.media.playback.duration > 0
-                    onMoved: root.media.playback.seek(value)
-                    Accessible.name: qsTr("Position")
-                }
-                StyledText {
-                    id: timeLabel
-                    objectName: "playbackTime"
-                    anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.media.playback.timeText
-                    textStyle: Theme.monoSm()
-                }
-                ToolButton {
-                    id: muteButton
-                    objectName: "muteButton"
-                    anchors.verticalCenter: positionBar.verticalCenter
-                    text: root.media.playback.muted ? qsTr("Unmute") : qsTr("Mute")
-                    onClicked: root.media.playback.toggleMute()
-                }
-            }
-            Gap { size: 8 }
-            PrimaryButton {
-                id: playButton
-                objectName: "playButton"
-                text: qsTr("Play")
-                onClicked: {
-                    root.media.play()
-                    root.revealRequested(root)
-                }
-            }
+        PlayerView {
+            media: root.media
+            maxHeight: root.maxMediaHeight
+            onStarted: root.revealRequested(root)
         }
     }
 }

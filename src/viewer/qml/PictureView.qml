@@ -11,6 +11,14 @@ Rectangle {
     property bool actualSize: false
     signal closeRequested()
 
+    // At 100 % the view opens on the picture's centre.
+    function centre() {
+        frame.contentX = Math.max(0, (frame.contentWidth - frame.width) / 2)
+        frame.contentY = Math.max(0, (frame.contentHeight - frame.height) / 2)
+    }
+    // Once the sizes above have followed the change.
+    onActualSizeChanged: Qt.callLater(view.centre)
+
     objectName: "pictureView"
     color: Theme.backdropColor
     Accessible.role: Accessible.Dialog
@@ -68,7 +76,21 @@ Rectangle {
             smooth: true
             Accessible.role: Accessible.Graphic
             Accessible.name: view.media.title.length > 0 ? view.media.title : qsTr("Verified image")
+            onStatusChanged: if (status === Image.Ready && view.actualSize) Qt.callLater(view.centre)
         }
+    }
+
+    // Where the picture will be, fitted to the window, while it decodes.
+    PicturePlaceholder {
+        objectName: "pictureViewPlaceholder"
+        readonly property size natural: view.media.pictureSize
+        readonly property real fit: natural.width > 0 ? Math.min(frame.width / natural.width, frame.height / natural.height) : 0
+        visible: (picture.status === Image.Loading || picture.status === Image.Null) && fit > 0
+        width: view.actualSize ? Math.min(frame.width, natural.width) : natural.width * fit
+        height: view.actualSize ? Math.min(frame.height, natural.height) : natural.height * fit
+        x: frame.x + (frame.width - width) / 2
+        y: frame.y + (frame.height - height) / 2
+        busyText: view.media.decodingText
     }
 
     Component.onCompleted: closeButton.forceActiveFocus()

@@ -20,14 +20,14 @@ private slots:
             << QRect(0, 27, 1920, 1053) << QRect(320, 124, 1280, 860) << QSize(640, 480);
         QTest::newRow("1366 x 768 laptop")
             << QRect(0, 27, 1366, 741) << QRect(43, 51, 1280, 693) << QSize(640, 480);
-        QTest::newRow("1280 x 720") << QRect(0, 27, 1280, 693) << QRect(24, 51, 1232, 645)
-                                    << QSize(640, 480);
+        QTest::newRow("1280 x 720")
+            << QRect(0, 27, 1280, 693) << QRect(24, 51, 1232, 645) << QSize(640, 480);
         // 1920 x 1080 at 2x is 960 x 540 logical pixels.
         QTest::newRow("1920 x 1080 at 2x")
             << QRect(0, 14, 960, 526) << QRect(24, 37, 912, 480) << QSize(640, 480);
         // Lower than the views' minimum: the whole height, and the views scroll.
-        QTest::newRow("800 x 450") << QRect(0, 0, 800, 450) << QRect(24, 0, 752, 450)
-                                   << QSize(640, 450);
+        QTest::newRow("800 x 450")
+            << QRect(0, 0, 800, 450) << QRect(24, 0, 752, 450) << QSize(640, 450);
         // A second screen to the right of the first.
         QTest::newRow("second screen")
             << QRect(1920, 0, 2560, 1440) << QRect(2560, 290, 1280, 860) << QSize(640, 480);

@@ -11,11 +11,14 @@
 #include "viewer/media/playback_controller.h"
 #include "viewer/models/viewer_home.h"
 
+#include <QAccessible>
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qvn;
@@ -35,6 +38,22 @@ bool openVerified(ViewerHarness &h, const QString &name, const QByteArray &media
            h.unlockWith(password) && h.session->verifiedMedia();
 }
 
+QString accessibleText(QQuickItem *item, QAccessible::Text kind) {
+    QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return face ? face->text(kind) : QString();
+}
+
+// Whether a visible item under `item` shows `text`.
+bool shows(QQuickItem *item, const QString &text) {
+    if (!item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem *child) { return shows(child, text); });
+}
+
 int livePlayers(ViewerHarness &h) {
     return int(h.controller()->findChildren<QMediaPlayer *>().size());
 }
@@ -45,10 +64,14 @@ class TestMediaPlayback : public QObject {
     Q_OBJECT
 private slots:
     void videoShowsItsPictureAfterPlay();
-    void audioSaysPlayingAudio();
+    void audioSaysWhatItDoesOnlyToAssistiveTechnology();
     void secondPlayReplacesTheFirst();
     void doneReleasesThePlayer();
-    void pauseResumeSeekAndMute();
+    void oneButtonPlaysPausesAndReplays();
+    void seekMuteAndVolume();
+    void thePlayedPartIsHighlighted();
+    void keys_data();
+    void keys();
     void playingAgainKeepsTheScrollOffset();
     void aClipThatCannotPlaySaysSo();
     void clockText_data();
@@ -74,16 +97,22 @@ void TestMediaPlayback::videoShowsItsPictureAfterPlay() {
     QVERIFY(h.item("mediaArea")->height() <= 320);
 }
 
-void TestMediaPlayback::audioSaysPlayingAudio() {
+void TestMediaPlayback::audioSaysWhatItDoesOnlyToAssistiveTechnology() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1500), QStringLiteral("audio/wav")));
-    QVERIFY(!h.item("playingAudio"));
+    QCOMPARE(accessibleText(h.item("player"), QAccessible::Description), QString());
     QVERIFY(h.click("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.item("playingAudio"), 15000);
-    QCOMPARE(h.text("playingAudio"), QStringLiteral("Playing audio."));
-    QCOMPARE(h.item("playingAudio")->property("color").value<QColor>().rgba(), 0xFF39FF14u);
+    PlaybackController *playback = h.controller()->media()->playback();
+    QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 15000);
+    QCOMPARE(playback->description(), QStringLiteral("Playing audio."));
+    // Said to assistive technology, never beside the controls.
+    QTRY_COMPARE(accessibleText(h.item("player"), QAccessible::Description),
+                 QStringLiteral("Playing audio."));
+    QCOMPARE(accessibleText(h.item("player"), QAccessible::Name), QStringLiteral("Audio player"));
+    QVERIFY(!shows(h.window()->contentItem(), QStringLiteral("Playing audio.")));
     QVERIFY(!h.item("videoOutput"));
+    QCOMPARE(h.text("playButton"), QStringLiteral("Pause"));
     // Play stays enabled while busy; busy does not touch the player.
     QVERIFY(h.item("playButton")->isEnabled());
 }
@@ -119,7 +148,41 @@ void TestMediaPlayback::doneReleasesThePlayer() {
     QVERIFY(!h.item("videoOutput"));
 }
 
-void TestMediaPlayback::pauseResumeSeekAndMute() {
+// Play, then Pause and Play in turn; Replay at the end plays from the start.
+void TestMediaPlayback::oneButtonPlaysPausesAndReplays() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(1200), QStringLiteral("audio/wav")));
+    PlaybackController *playback = h.controller()->media()->playback();
+    QCOMPARE(h.items("playButton").size(), 1);
+    QCOMPARE(h.text("playButton"), QStringLiteral("Play"));
+    QCOMPARE(playback->toggleIcon(), QStringLiteral("play"));
+    QVERIFY(h.click("playButton"));
+    QCOMPARE(h.text("playButton"), QStringLiteral("Pause")); // starting
+    QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 15000);
+    QCOMPARE(h.items("playButton").size(), 1);
+    QCOMPARE(playback->toggleIcon(), QStringLiteral("pause"));
+
+    QVERIFY(h.click("playButton"));
+    QTRY_VERIFY(!playback->playing());
+    QCOMPARE(h.text("playButton"), QStringLiteral("Play"));
+    QCOMPARE(playback->description(), QStringLiteral("Audio paused."));
+    QVERIFY(h.click("playButton"));
+    QTRY_VERIFY(playback->playing());
+
+    QTRY_VERIFY_WITH_TIMEOUT(playback->atEnd(), 15000);
+    QCOMPARE(h.text("playButton"), QStringLiteral("Replay"));
+    QCOMPARE(playback->toggleIcon(), QStringLiteral("replay"));
+    QCOMPARE(playback->description(), QStringLiteral("Audio played to the end."));
+    QMediaPlayer *player = playback->player();
+    QVERIFY(h.click("playButton"));
+    QTRY_VERIFY(playback->playing());
+    QVERIFY(playback->position() < 1000);
+    QCOMPARE(playback->player(), player); // the same player, from the start
+    QCOMPARE(h.text("playButton"), QStringLiteral("Pause"));
+}
+
+void TestMediaPlayback::seekMuteAndVolume() {
     ViewerHarness h;
     QVERIFY(h.start());
     QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(3000), QStringLiteral("audio/wav")));
@@ -131,26 +194,107 @@ void TestMediaPlayback::pauseResumeSeekAndMute() {
     QTRY_COMPARE(playback->duration(), 3000);
     QTRY_COMPARE(h.text("playbackTime").section(QLatin1Char('/'), 1).trimmed(),
                  QStringLiteral("0:03"));
-    QCOMPARE(h.text("pauseButton"), QStringLiteral("Pause"));
-
-    QVERIFY(h.click("pauseButton"));
+    QVERIFY(h.click("playButton"));
     QTRY_VERIFY(!playback->playing());
-    QCOMPARE(h.text("pauseButton"), QStringLiteral("Resume"));
-    QCOMPARE(h.text("playingAudio"), QStringLiteral("Audio paused."));
     playback->seek(2000);
     QTRY_COMPARE(playback->position(), 2000);
     QTRY_COMPARE(h.item("positionBar")->property("value").toReal(), 2000.0);
-    QVERIFY(h.click("pauseButton"));
-    QTRY_VERIFY(playback->playing());
-    QCOMPARE(h.text("playingAudio"), QStringLiteral("Playing audio."));
 
     QVERIFY(h.click("muteButton"));
     QVERIFY(playback->player()->audioOutput()->isMuted());
     QCOMPARE(h.text("muteButton"), QStringLiteral("Unmute"));
-    // A new Play keeps the sound off.
-    QVERIFY(h.click("playButton"));
+    // The slider's value is heard on a perceived scale.
+    QCOMPARE(h.item("volumeBar")->property("value").toReal(), 1.0);
+    playback->setVolume(0.5);
+    QCOMPARE(h.item("volumeBar")->property("value").toReal(), 0.5);
+    const float linear = float(
+        QAudio::convertVolume(0.5, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
+    QCOMPARE(playback->player()->audioOutput()->volume(), linear);
+    playback->setVolume(7);
+    QCOMPARE(playback->volume(), 1.0);
+    playback->setVolume(0.5);
+    // A new player keeps the sound as it was.
+    h.controller()->media()->release();
+    h.controller()->media()->play();
     QTRY_VERIFY_WITH_TIMEOUT(playback->initialised(), 15000);
     QVERIFY(playback->player()->audioOutput()->isMuted());
+    QCOMPARE(playback->player()->audioOutput()->volume(), linear);
+}
+
+// The part of the position bar before its handle is the highlighted one.
+void TestMediaPlayback::thePlayedPartIsHighlighted() {
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(3000), QStringLiteral("audio/wav")));
+    QVERIFY(h.click("playButton"));
+    PlaybackController *playback = h.controller()->media()->playback();
+    QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 15000);
+    QVERIFY(h.click("playButton"));
+    QTRY_VERIFY(!playback->playing());
+    QTRY_COMPARE(playback->duration(), 3000);
+    playback->seek(750);
+    QTRY_COMPARE(playback->position(), 750);
+    QQuickItem *bar = h.item("positionBar");
+    auto *played = bar->findChild<QQuickItem *>(QStringLiteral("sliderPlayed"));
+    auto *track = bar->findChild<QQuickItem *>(QStringLiteral("sliderTrack"));
+    QVERIFY(played && track);
+    QTRY_COMPARE(played->width(), track->width() / 4);
+    QCOMPARE(played->x(), 0.0);
+    QVERIFY(played->property("color").value<QColor>() != track->property("color").value<QColor>());
+}
+
+// Keys go to the player while one of its controls has the focus: Space
+// plays and pauses, Left and Right seek, Up and Down change the volume.
+void TestMediaPlayback::keys_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<qint64>("position"); // when paused
+    QTest::addColumn<qreal>("volume");
+    const qint64 still = -1;
+    QTest::newRow("space on the button")
+        << "playButton" << int(Qt::Key_Space) << true << still << 0.5;
+    QTest::newRow("space on the volume")
+        << "volumeBar" << int(Qt::Key_Space) << true << still << 0.5;
+    QTest::newRow("right on the position")
+        << "positionBar" << int(Qt::Key_Right) << false << qint64(7000) << 0.5;
+    QTest::newRow("left on the button")
+        << "playButton" << int(Qt::Key_Left) << false << qint64(0) << 0.5;
+    QTest::newRow("up on the volume")
+        << "volumeBar" << int(Qt::Key_Up) << false << qint64(2000) << 0.6;
+    QTest::newRow("down on the mute button")
+        << "muteButton" << int(Qt::Key_Down) << false << qint64(2000) << 0.4;
+    QTest::newRow("outside the player")
+        << "saveButton" << int(Qt::Key_Right) << false << qint64(2000) << 0.5;
+}
+
+void TestMediaPlayback::keys() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, playing);
+    QFETCH(qint64, position);
+    QFETCH(qreal, volume);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openVerified(h, QStringLiteral("tone"), wavTone(12000), QStringLiteral("audio/wav")));
+    PlaybackController *playback = h.controller()->media()->playback();
+    QVERIFY(h.click("playButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(playback->playing(), 15000);
+    playback->toggle();
+    QTRY_VERIFY(!playback->playing());
+    QTRY_COMPARE(playback->duration(), 12000);
+    playback->seek(2000);
+    QTRY_COMPARE(playback->position(), 2000);
+    playback->setVolume(0.5);
+    QQuickItem *target = h.item(focus);
+    QVERIFY(target);
+    target->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasActiveFocus());
+    QTest::keyClick(h.window(), Qt::Key(key));
+    QTRY_COMPARE(playback->playing(), playing);
+    if (!playing)
+        QTRY_COMPARE(playback->position(), position);
+    QVERIFY(qFuzzyCompare(playback->volume(), volume));
 }
 
 // Play changes nothing but the media: the page stays where the user scrolled it.

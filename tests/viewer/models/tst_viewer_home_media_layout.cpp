@@ -27,6 +27,9 @@ private slots:
     void aPictureTooLargeIsNeverDecoded_data();
     void aPictureTooLargeIsNeverDecoded();
     void thePictureCanBeSeenOverTheWholeWindow();
+    void aPictureKeepsItsPlaceWhileItDecodes_data();
+    void aPictureKeepsItsPlaceWhileItDecodes();
+    void actualSizeOpensOnTheCentre();
 };
 
 namespace {
@@ -277,6 +280,69 @@ void TestViewerHomeMediaLayout::thePictureCanBeSeenOverTheWholeWindow() {
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("b.qvnproof")).path));
     QTRY_VERIFY(!h.item("pictureView"));
     QVERIFY(!h.window()->property("pictureViewOpen").toBool());
+}
+
+// The picture's place has its final size from the start (its header says
+// it), with a busy indicator until the picture has decoded: nothing moves
+// when it comes.
+void TestViewerHomeMediaLayout::aPictureKeepsItsPlaceWhileItDecodes_data() {
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<QSize>("upright");
+    QTest::newRow("wide png") << pictureBytes(1200, 500, "PNG") << "image/png" << QSize(1200, 500);
+    QTest::newRow("turned jpeg") << jpegWithOrientation(quadrantPicture(QSize(900, 600)), 6)
+                                 << "image/jpeg" << QSize(600, 900);
+    if (canEncodeHeic())
+        QTest::newRow("heic") << heicBytes(quadrantPicture(QSize(1200, 900))) << "image/heic"
+                              << QSize(1200, 900);
+}
+
+void TestViewerHomeMediaLayout::aPictureKeepsItsPlaceWhileItDecodes() {
+    QFETCH(QByteArray, media);
+    QFETCH(QString, mime);
+    QFETCH(QSize, upright);
+    ViewerHarness h;
+    QVERIFY(h.start());
+    QVERIFY(openImagePackage(h, media, mime));
+    QCOMPARE(h.controller()->media()->pictureSize(), upright);
+    QQuickItem *area = h.item("mediaArea");
+    const qreal expected = std::min<qreal>(320, area->width() * upright.height() / upright.width());
+    QCOMPARE(area->height(), expected);
+    QQuickItem *image = h.item("mediaImage");
+    QTRY_COMPARE(image->property("status").toInt(), 1); // ready
+    QCOMPARE(area->height(), expected);
+    QVERIFY(!h.item("picturePlaceholder"));
+    const QSizeF painted(image->property("paintedWidth").toReal(),
+                         image->property("paintedHeight").toReal());
+    // Without its pixels, as while it decodes: the place the picture takes.
+    image->setProperty("source", QUrl());
+    QTRY_VERIFY(h.item("picturePlaceholder"));
+    QQuickItem *placeholder = h.item("picturePlaceholder");
+    QVERIFY(qAbs(placeholder->width() - painted.width()) < 1);
+    QVERIFY(qAbs(placeholder->height() - painted.height()) < 1);
+    QCOMPARE(placeholder->position(), QPointF(0, 0));
+    QCOMPARE(area->height(), expected);
+    QVERIFY(h.item("pictureBusy")->property("running").toBool());
+}
+
+// At 100 % a picture larger than the window opens on its centre.
+void TestViewerHomeMediaLayout::actualSizeOpensOnTheCentre() {
+    ViewerHarness h(QSize(1000, 800));
+    QVERIFY(h.start());
+    QVERIFY(openImagePackage(h, pictureBytes(2400, 1600, "PNG"), QStringLiteral("image/png")));
+    QVERIFY(h.click("viewLargerButton"));
+    QTRY_VERIFY(h.item("pictureViewImage"));
+    QTRY_COMPARE(h.item("pictureViewImage")->property("status").toInt(), 1);
+    QVERIFY(h.click("pictureSizeButton"));
+    QQuickItem *frame = h.item("pictureFrame");
+    QTRY_COMPARE(frame->property("contentWidth").toReal(), 2400.0);
+    QTRY_COMPARE(frame->property("contentX").toReal(), (2400 - frame->width()) / 2);
+    QCOMPARE(frame->property("contentY").toReal(), (1600 - frame->height()) / 2);
+    // Fitted again, and at 100 % once more: the centre again.
+    QVERIFY(h.click("pictureSizeButton"));
+    QTRY_COMPARE(frame->property("contentX").toReal(), 0.0);
+    QVERIFY(h.click("pictureSizeButton"));
+    QTRY_COMPARE(frame->property("contentX").toReal(), (2400 - frame->width()) / 2);
 }
 
 QTEST_MAIN(TestViewerHomeMediaLayout)

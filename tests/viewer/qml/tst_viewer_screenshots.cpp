@@ -4,10 +4,12 @@
 // hovering over the window, a saved copy, the picture over the whole window,
 // the record details panel with its links and the question before one opens,
 // a comparison of each outcome, a saved report, the media facts of a photo
-// and of a clip, the list of several packages beside the screen and above it)
+// and of a clip, the list of several packages beside the screen and above it,
+// a HEIC photo's place while it decodes, a clip played to its end)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
+#include "support/heif_fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/package_writer.h"
 #include "support/test_paths.h"
@@ -17,6 +19,7 @@
 #include "verifier/facts/media_facts_reader.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/viewer_app.h"
+#include "viewer/media/playback_controller.h"
 #include "viewer/models/viewer_controller.h"
 #include "viewer/models/viewer_home.h"
 
@@ -152,6 +155,44 @@ bool listPackages(ViewerHarness &h) {
     return true;
 }
 
+// Scrolls the page to its end, where the media panel is.
+bool scrollToEnd(ViewerHarness &h) {
+    QQuickItem *scroll = h.item(QStringLiteral("pageScroll"));
+    return scroll && scroll->setProperty("contentY", scroll->property("contentHeight").toReal() -
+                                                         scroll->height());
+}
+
+// Opens a signed package of `media` and unlocks it: the match screen.
+bool openMatching(ViewerHarness &h, const QByteArray &media, const QString &mime) {
+    V1SealOptions options;
+    options.mime = mime;
+    options.title = QStringLiteral("Harbour at dawn");
+    options.proof = signedProofRecord(sha256Hex(media), media.size(), mime);
+    return h.choose(h.writeFile(QStringLiteral("media.qvnproof"), sealV1(media, options).bytes)) &&
+           h.unlockWith(password);
+}
+
+// A HEIC photo in its place while it decodes: shown as it is before its
+// pixels come (its decode never started).
+bool heicPlaceholder(ViewerHarness &h) {
+    if (!openMatching(h, heicBytes(quadrantPicture(QSize(1600, 1200))),
+                      QStringLiteral("image/heic")))
+        return false;
+    QQuickItem *image = h.item(QStringLiteral("mediaImage"));
+    return image && image->setProperty("source", QUrl()) &&
+           QTest::qWaitFor([&] { return h.item(QStringLiteral("picturePlaceholder")); }) &&
+           scrollToEnd(h);
+}
+
+// A clip played to its end: Replay, the whole bar played.
+bool playerAtEnd(ViewerHarness &h) {
+    if (!openMatching(h, mjpegAvi(320, 180, 50), QStringLiteral("video/x-msvideo")) ||
+        !h.click(QStringLiteral("playButton")))
+        return false;
+    PlaybackController *playback = h.controller()->media()->playback();
+    return QTest::qWaitFor([&] { return playback->atEnd(); }, 20000) && scrollToEnd(h);
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
@@ -185,6 +226,10 @@ bool reach(ViewerHarness &h, const QString &screen) {
         return h.click(QStringLiteral("saveReportButton")) &&
                QTest::qWaitFor([&] { return !h.text(QStringLiteral("reportMessage")).isEmpty(); });
     }
+    if (screen == QLatin1String("heicPlaceholder"))
+        return heicPlaceholder(h);
+    if (screen == QLatin1String("playerAtEnd"))
+        return playerAtEnd(h);
     if (screen == QLatin1String("welcome"))
         return true;
     if (screen == QLatin1String("dropHighlight"))
@@ -259,8 +304,8 @@ void TestViewerScreenshots::render_data() {
     }
     for (const char *state :
          {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
-          "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept",
-          "openLink"})
+          "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept", "openLink",
+          "heicPlaceholder", "playerAtEnd"})
         add(state, QSize(1280, 860));
     for (const QSize size : {QSize(1280, 860), QSize(900, 1000)})
         add("packageList", size);
@@ -290,12 +335,15 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("packageList"), QStringLiteral("match")},
         {QStringLiteral("factsPhoto"), QStringLiteral("match")},
         {QStringLiteral("factsClip"), QStringLiteral("match")},
-        {QStringLiteral("openLink"), QStringLiteral("match")}};
+        {QStringLiteral("openLink"), QStringLiteral("match")},
+        {QStringLiteral("heicPlaceholder"), QStringLiteral("match")},
+        {QStringLiteral("playerAtEnd"), QStringLiteral("match")}};
     const QString shown = screenOf.value(screen, screen);
     QCOMPARE(screenName(h.controller()->verdict()), shown);
-    // Pictures decode off the event loop.
+    // Pictures decode off the event loop (the placeholder's is held).
     for (const char *name : {"mediaImage", "pictureViewImage"}) {
-        if (QQuickItem *image = h.item(QString::fromLatin1(name)))
+        QQuickItem *image = h.item(QString::fromLatin1(name));
+        if (image && screen != QLatin1String("heicPlaceholder"))
             QTRY_COMPARE(image->property("status").toInt(), 1); // ready
     }
     const QImage picture = h.window()->grabWindow();
