@@ -19,7 +19,11 @@ ScreenLayout {
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: Theme.changedColor },
         Gap { size: 16 },
-        Headline { text: qsTr("This copy does not match its Quorvane record."); Accessible.name: qsTr("Verdict: ") + text },
+        Headline {
+            text: qsTr("This copy does not match its Quorvane record.")
+            Accessible.name: qsTr("Verdict: ") + text
+            announced: true
+        },
         Gap { size: 16 },
         Paragraph {
             objectName: "changedLead"
@@ -31,7 +35,12 @@ ScreenLayout {
             text: qsTr("Quorvaning is tamper-evident: it doesn’t stop edits. It shows whether a copy still matches the record.")
         },
         Gap { size: 16 },
-        StyledText { objectName: "recordedFingerprintLabel"; text: qsTr("Recorded fingerprint"); textStyle: Theme.mono(11) },
+        StyledText {
+            objectName: "recordedFingerprintLabel"
+            text: qsTr("Recorded fingerprint")
+            textStyle: Theme.mono(11)
+            Accessible.ignored: true // the fingerprint's name says it
+        },
         StyledText {
             objectName: "recordedFingerprint"
             width: parent.width
@@ -40,10 +49,18 @@ ScreenLayout {
             wrapMode: Text.WrapAnywhere
             Accessible.name: qsTr("Recorded fingerprint ") + text
         },
-        Gap { size: 8 },
-        StyledText { objectName: "computedFingerprintLabel"; text: qsTr("Fingerprint of this copy"); textStyle: Theme.mono(11) },
+        Gap { size: 8; visible: checks.computedFingerprint !== "" },
+        // No fingerprint of this copy is kept when it differs: nothing to label.
+        StyledText {
+            objectName: "computedFingerprintLabel"
+            visible: checks.computedFingerprint !== ""
+            text: qsTr("Fingerprint of this copy")
+            textStyle: Theme.mono(11)
+            Accessible.ignored: true // the fingerprint's name says it
+        },
         StyledText {
             objectName: "computedFingerprint"
+            visible: text !== ""
             width: parent.width
             text: checks.computedFingerprint
             textStyle: Theme.mono(12)

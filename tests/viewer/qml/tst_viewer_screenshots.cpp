@@ -1,7 +1,7 @@
 // Renders each of the six screens at 1280 x 860 and 900 x 1000, the main ones
 // at the smallest window (720 x 600), and the passing states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
-// the record details panel, a comparison of each outcome, a saved report)
+// the record details panel, About, a comparison of each outcome, a saved report)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
@@ -78,6 +78,13 @@ bool reach(ViewerHarness &h, const QString &screen) {
         return panel && QMetaObject::invokeMethod(panel, "open") &&
                QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
     }
+    if (screen == QLatin1String("about")) {
+        if (!reach(h, QStringLiteral("match")))
+            return false;
+        QObject *box = h.object(QStringLiteral("aboutBox"));
+        return box && QMetaObject::invokeMethod(box, "open") &&
+               QTest::qWaitFor([&] { return h.item(QStringLiteral("aboutClose")); });
+    }
     if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
         return reach(h, QStringLiteral("match")) &&
                compareCopy(h, screen == QLatin1String("compareSame"));
@@ -151,7 +158,7 @@ void TestViewerScreenshots::render_data() {
          {"welcome", "unlock", "match", "recordDetails", "compareSame", "moreMenu"})
         add(screen, QSize(720, 600));
     for (const char *state :
-         {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
+         {"dropHighlight", "saved", "pictureView", "recordDetails", "about", "compareSame",
           "compareDifferent", "compareRecordDisagrees", "reportSaved"})
         add(state, QSize(1280, 860));
 }
@@ -168,6 +175,7 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("saved"), QStringLiteral("match")},
         {QStringLiteral("pictureView"), QStringLiteral("match")},
         {QStringLiteral("recordDetails"), QStringLiteral("match")},
+        {QStringLiteral("about"), QStringLiteral("match")},
         {QStringLiteral("moreMenu"), QStringLiteral("match")},
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
