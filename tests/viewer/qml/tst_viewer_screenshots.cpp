@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace qvn;
@@ -68,18 +69,33 @@ bool compareCopy(ViewerHarness &h, bool same) {
     });
 }
 
+bool reach(ViewerHarness &h, const QString &screen);
+
+// The match screen with its picture decoded and drawn, as a user sees it
+// before a panel hides the page and shows its last picture.
+bool matchWithPicture(ViewerHarness &h) {
+    if (!reach(h, QStringLiteral("match")) || !QTest::qWaitFor([&] {
+            QQuickItem *image = h.item(QStringLiteral("mediaImage"));
+            return image && image->property("status").toInt() == 1; // ready
+        }))
+        return false;
+    QSignalSpy drawn(h.window(), &QQuickWindow::frameSwapped);
+    h.window()->update();
+    return drawn.wait(5000);
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("recordDetails")) {
-        if (!reach(h, QStringLiteral("match")))
+        if (!matchWithPicture(h))
             return false;
         QObject *panel = h.object(QStringLiteral("recordDetailsPanel"));
         return panel && QMetaObject::invokeMethod(panel, "open") &&
                QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
     }
     if (screen == QLatin1String("about")) {
-        if (!reach(h, QStringLiteral("match")))
+        if (!matchWithPicture(h))
             return false;
         QObject *box = h.object(QStringLiteral("aboutBox"));
         return box && QMetaObject::invokeMethod(box, "open") &&
