@@ -135,6 +135,29 @@ class Session:
         nodes = self.tree()
         self.run.check(phase, "names and roles", x.names_and_roles(nodes, expected))
         self._rules(phase, nodes)
+        self._tab_to_first_action(phase)
+
+    def _focus_event(self, mark, role, name, timeout):
+        """Whether the focus went to an object of `role` named `name` since
+        `mark`, waiting up to `timeout` seconds for it."""
+        def moved():
+            return any(e.kind == "focus:" and e.role == role and e.name == name
+                       for e in self.events.since(mark))
+        try:
+            return wait_for(moved, timeout, "the focus on %s %r" % (role, name))
+        except Failure:
+            return False
+
+    def _tab_to_first_action(self, phase):
+        """From the verdict, Tab goes on to the screen's first action."""
+        mark = self.events.mark()
+        xdotool("key", "Tab")
+        role, name = x.FIRST_ACTION
+        self.run.check(phase, "tab to the first action",
+                       [] if self._focus_event(mark, role, name, SETTLE) else [
+                           "focus events after Tab: %s" % (
+                               [e.role + " " + repr(e.name) for e in self.events.since(mark)
+                                if e.kind == "focus:"] or "none")])
 
     def _after_unlock(self, phase, verdict, mark):
         """A screen reader speaks what gets the focus, an alert that appears
@@ -172,29 +195,51 @@ class Session:
         self.run.check(phase, "focus after unlock", [] if any(useful(n) for n in now) else [
             "focused: %s" % ([n.path() for n in now] or "nothing")])
 
-    # ---- About ------------------------------------------------------------
+    # ---- dialogs ----------------------------------------------------------
 
     def about(self):
-        """F1 opens About as a dialog; while it is open it is all that shows."""
+        """F1 opens About."""
+        self._dialog("about", x.ABOUT_NAME, lambda: xdotool("key", "F1"), "Close")
+
+    def record_details(self):
+        """The toolbar's Record details button opens the record details, as
+        a screen reader's action on the button would."""
+        def press():
+            button = next(n for n in self.tree() if (n.role, n.name) == x.RECORD_DETAILS_BUTTON
+                          and n.showing)
+            button.accessible.queryAction().doAction(0)
+        self._dialog("record details", x.RECORD_DETAILS_NAME, press, "Close")
+
+    def _dialog(self, phase, title, open_it, first):
+        """`open_it` opens a dialog named like `title`, with the focus on its
+        control `first`; while it is open it is all that shows, and when Esc
+        closes it the focus goes back where it was."""
+        before = [n for n in self.tree() if "focused" in n.states]
         mark = self.events.mark()
         xdotool("windowfocus", "--sync", self.window)
-        xdotool("key", "F1")
-        self._shown(mark, "dialog", None, "the About dialog")
-        wait_for(lambda: any(e.kind == "focus:" and e.name == "Close"
+        open_it()
+        self._shown(mark, "dialog", None, "the %s dialog" % phase)
+        wait_for(lambda: any(e.kind == "focus:" and e.name == first
                              for e in self.events.since(mark)), self.timeout,
-                 "the focus on Close")
+                 "the focus on " + first)
         self._wait_for_node(lambda n: n.role == "dialog" and n.showing,
-                            "the About dialog in the tree")
+                            "the %s dialog in the tree" % phase)
         nodes = self.tree()
         dialog = next(n for n in nodes if n.role == "dialog" and n.showing)
-        self.run.check("about", "dialog named", [] if x.ABOUT_NAME.match(dialog.name)
+        self.run.check(phase, "dialog named", [] if title.match(dialog.name)
                        else ["the dialog is %s" % dialog.path()])
         inside = [n for n in nodes if n is dialog or dialog in n.ancestors()]
         around = set(dialog.ancestors())
-        self.run.check("about", "nothing behind the dialog",
+        self.run.check(phase, "nothing behind the dialog",
                        ["showing behind: " + n.path() for n in nodes
                         if n.showing and n not in inside and n not in around])
-        self._rules("about", inside)
+        self._rules(phase, inside)
         mark = self.events.mark()
         xdotool("key", "Escape")
-        self._shown(mark, "dialog", None, "About to close", showing=False)
+        self._shown(mark, "dialog", None, phase + " to close", showing=False)
+        back = before and self._focus_event(mark, before[0].role, before[0].name, SETTLE)
+        self.run.check(phase, "focus back after the dialog", [] if back else [
+            "focused before: %s; focus events after Esc: %s" % (
+                [n.path() for n in before] or "nothing",
+                [e.role + " " + repr(e.name) for e in self.events.since(mark)
+                 if e.kind == "focus:"] or "none")])

@@ -63,20 +63,16 @@ VERDICTS = {
         ]),
 }
 
+# The first action of every verdict screen: Tab from the verdict goes there.
+FIRST_ACTION = ("push button", "Check another file")
+
 ABOUT_NAME = re.compile(r"^QuorvaneFile Viewer \S+$")
+RECORD_DETAILS_BUTTON = ("push button", "Record details")
+RECORD_DETAILS_NAME = re.compile(r"^Record details$")
 
 # The rules that fail on the program as it is, and why. A rule listed here
 # that holds fails the run: take it off the list with its fix.
-KNOWN_FAILURES = {
-    "password field named": "Qt 6.4's TextField in password mode reports no name",
-    "password not readable": "Qt 6.4 reads a field's text property, the plain password",
-    "no empty names": "the password field and the About dialog have none",
-    "verdict announced": "the focused field goes with the unlock screen; nothing takes focus",
-    "focus after unlock": "the focused field goes with the unlock screen; nothing takes focus",
-    "no nested repeats": "eyebrows, pills, readout rows, rings and Show repeat their parent",
-    "dialog named": "the About popup has no accessible name",
-    "nothing behind the dialog": "the page stays showing behind the About popup",
-}
+KNOWN_FAILURES = {}
 
 # Roles whose objects a screen reader can only present by their name.
 NAMED_ROLES = {"push button", "check box", "alert", "label", "heading", "dialog",

@@ -6,7 +6,8 @@ D-Bus session with accessibility on, unlocks each with the keyboard as a
 user would (the password typed into the focused field, then Enter), and
 checks the accessible tree and events against expectations.py: names and
 roles, that the password cannot be read, that the verdict is announced, and
-the rules every screen keeps; then the About dialog (F1).
+the rules every screen keeps; then the About dialog (F1) and the record
+details.
 
 Run by CTest; alone: tests/accessibility/screen_reader.py --viewer
 build/bin/quorvane-viewer --examples examples [--dump]. Needs Debian's
@@ -108,6 +109,7 @@ def inside(args):
             session.unlock(package, check_screen=index == 0)
             if index == 0:
                 session.about()
+                session.record_details()
     except Failure as failure:
         print("FAIL  the run stopped: %s" % failure)
         return 1

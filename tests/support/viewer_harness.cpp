@@ -89,13 +89,20 @@ QObject *ViewerHarness::object(const QString &objectName) const {
 }
 
 void ViewerHarness::typePassword(const QString &password) {
-    if (QQuickItem *field = item(QStringLiteral("passwordField")))
-        field->setProperty("text", password);
+    // The field's "text" is what it shows (the mask): the password goes in
+    // as typing would put it.
+    if (QQuickItem *field = item(QStringLiteral("passwordField"))) {
+        QMetaObject::invokeMethod(field, "clear");
+        QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, password));
+    }
 }
 
 QString ViewerHarness::password() const {
     QQuickItem *field = item(QStringLiteral("passwordField"));
-    return field ? field->property("text").toString() : QString();
+    QVariant typed;
+    if (field)
+        QMetaObject::invokeMethod(field, "typed", Q_RETURN_ARG(QVariant, typed));
+    return typed.toString();
 }
 
 bool ViewerHarness::click(const QString &objectName) {
@@ -153,8 +160,7 @@ bool ViewerHarness::choose(const QString &path) {
 
 bool ViewerHarness::unlockWith(const QString &password) {
     // On a verdict screen there is no field: the open package is unlocked again.
-    if (QQuickItem *field = item(QStringLiteral("passwordField")))
-        field->setProperty("text", password);
+    typePassword(password);
     int notifications = 0;
     const auto counter =
         QObject::connect(session.get(), &ViewerSession::changed, [&] { ++notifications; });

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Viewer
 
-// The program's name, version and licences; Esc or Close closes it.
-Popup {
+// The program's name, version and licences; Esc or Close closes it, and the
+// keyboard goes back where it was. A dialog, so that assistive technology
+// finds it by its title; the box shows the title as its own heading, and has
+// no header or footer of its own.
+Dialog {
     id: root
-    property string title
     property string licences
+    property Item returnFocus: null
 
     objectName: "aboutBox"
     parent: Overlay.overlay
@@ -16,7 +19,14 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    header: null
+    footer: null
+    onAboutToShow: returnFocus = Window.activeFocusItem
     onOpened: aboutClose.forceActiveFocus()
+    onClosed: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+    }
 
     background: Rectangle {
         radius: 12

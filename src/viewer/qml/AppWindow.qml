@@ -100,10 +100,19 @@ ApplicationWindow {
         about: aboutAction
     }
 
+    // While a panel is over the page, the page is hidden and drawn from a
+    // picture of itself, so that assistive technology finds only the panel.
     ViewerHomePage {
+        id: homePage
         anchors.fill: parent
         controller: window.controller
         actions: actions
+        visible: !about.visible && !recordDetails.visible
+    }
+    ShaderEffectSource {
+        anchors.fill: homePage
+        sourceItem: homePage
+        visible: !homePage.visible
     }
 
     RecordDetailsPanel {

@@ -20,7 +20,11 @@ ScreenLayout {
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: Theme.changedColor },
         Gap { size: 16 },
-        Headline { text: qsTr("This copy does not match its Quorvane record."); Accessible.name: qsTr("Verdict: ") + text },
+        Headline {
+            text: qsTr("This copy does not match its Quorvane record.")
+            Accessible.name: qsTr("Verdict: ") + text
+            announced: true
+        },
         Gap { size: 16 },
         Paragraph {
             objectName: "changedLead"

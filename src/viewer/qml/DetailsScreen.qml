@@ -19,12 +19,11 @@ ScreenLayout {
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("CHECKED AGAINST ITS QUORVANE RECORD"); tint: Theme.neutralColor; dot: false },
         Gap { size: 16 },
-        StyledText {
+        Headline {
             objectName: "detailsSummary"
-            width: parent.width
             text: checks.summary
             textStyle: Theme.strong(16)
-            Accessible.role: Accessible.Heading
+            announced: true
         },
         Gap { size: 14 },
         Column {

@@ -29,5 +29,6 @@ Row {
         text: root.text
         textStyle: Theme.mono(13, root.tint, 2.3)
         wrapMode: Text.NoWrap
+        Accessible.ignored: true // the row says it
     }
 }

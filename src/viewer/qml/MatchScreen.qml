@@ -18,7 +18,11 @@ ScreenLayout {
     leftContent: [
         Eyebrow { objectName: "eyebrow"; text: qsTr("MATCH"); tint: Theme.matchColor },
         Gap { size: 16 },
-        Headline { text: qsTr("This copy matches its Quorvane record."); Accessible.name: qsTr("Verdict: ") + text },
+        Headline {
+            text: qsTr("This copy matches its Quorvane record.")
+            Accessible.name: qsTr("Verdict: ") + text
+            announced: true
+        },
         Gap { size: 16 },
         Paragraph {
             objectName: "matchLead"

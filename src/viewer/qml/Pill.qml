@@ -24,5 +24,6 @@ Rectangle {
         wrapMode: Text.NoWrap
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.0
+        Accessible.ignored: true // the pill says it
     }
 }

@@ -38,6 +38,7 @@ Rectangle {
                     text: row.modelData.label.toUpperCase()
                     textStyle: Theme.mono(12)
                     wrapMode: Text.NoWrap
+                    Accessible.ignored: true // the row says it
                 }
                 StyledText {
                     id: value
@@ -48,6 +49,7 @@ Rectangle {
                     text: row.modelData.value
                     textStyle: Theme.body(14, "white")
                     horizontalAlignment: Text.AlignRight
+                    Accessible.ignored: true // the row says it
                 }
                 Rectangle {
                     objectName: "readoutSeparator"

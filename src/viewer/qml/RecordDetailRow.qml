@@ -18,14 +18,18 @@ Column {
     width: parent ? parent.width : implicitWidth
     topPadding: 12
     spacing: 4
-    Accessible.role: Accessible.StaticText
-    Accessible.name: root.label + ": " + root.value + ". " + root.mark
+    // A group named by the label: inside it a screen reader finds the value
+    // (a field of its own, which takes the keyboard), Copy, the local time and
+    // the mark, each once.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.label
 
     StyledText {
         objectName: "detailLabel"
         width: parent.width
         text: root.label
         textStyle: Theme.mono(11)
+        Accessible.ignored: true // the group says it
     }
     Item {
         width: parent.width

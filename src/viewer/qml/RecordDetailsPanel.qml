@@ -4,8 +4,10 @@ import Quorvane.Viewer
 
 // The open package's record details over the page: what the owner's
 // signature vouches for, and what it does not cover. Esc or Close closes it;
-// the keyboard goes back where it was.
-Popup {
+// the keyboard goes back where it was. A dialog, so that assistive technology
+// finds it by its title; the panel shows the title as its own heading, and
+// has no header or footer of its own.
+Dialog {
     id: root
     required property ViewerSession session
     // A package is open: the panel closes by itself when it no longer is.
@@ -23,6 +25,9 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    title: qsTr("Record details")
+    header: null
+    footer: null
     // Every opening starts at the top, whatever the last package scrolled to.
     onAboutToShow: {
         returnFocus = Window.activeFocusItem

@@ -66,6 +66,7 @@ Item {
             wrapMode: Text.NoWrap
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.0
+            Accessible.ignored: true // the ring says it
         }
     }
 }

@@ -272,7 +272,7 @@ void TestViewerHomeControls::cancelledChooserKeepsThePassword() {
         deliverPostedEvents();
         QCOMPARE(h.password(), QStringLiteral("typed"));
         QCOMPARE(h.controller()->verdict(), ProofVerdict::locked);
-        QCOMPARE(h.item("passwordField")->property("text").toString(), QStringLiteral("typed"));
+        QCOMPARE(h.item("passwordField")->property("text").toString(), QString(5, u'•'));
     }
 }
 

@@ -3,9 +3,9 @@
 // states (a package
 // hovering over the window, a saved copy, the picture over the whole window,
 // the record details panel with its links and the question before one opens,
-// a comparison of each outcome, a saved report, the media facts of a photo
-// and of a clip, the list of several packages beside the screen and above it,
-// a HEIC photo's place while it decodes, a clip played to its end)
+// About, a comparison of each outcome, a saved report, the media facts of a
+// photo and of a clip, the list of several packages beside the screen and
+// above it, a HEIC photo's place while it decodes, a clip played to its end)
 // and checks that every one renders without a QML warning. With
 // QVN_SCREENSHOT_DIR set (see `make screenshots`) the pictures are written
 // there as PNG files.
@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace qvn;
@@ -193,13 +194,28 @@ bool playerAtEnd(ViewerHarness &h) {
     return QTest::qWaitFor([&] { return playback->atEnd(); }, 20000) && scrollToEnd(h);
 }
 
+bool reach(ViewerHarness &h, const QString &screen);
+
+// The match screen with its picture decoded and drawn, as a user sees it
+// before a panel hides the page and shows its last picture.
+bool matchWithPicture(ViewerHarness &h) {
+    if (!reach(h, QStringLiteral("match")) || !QTest::qWaitFor([&] {
+            QQuickItem *image = h.item(QStringLiteral("mediaImage"));
+            return image && image->property("status").toInt() == 1; // ready
+        }))
+        return false;
+    QSignalSpy drawn(h.window(), &QQuickWindow::frameSwapped);
+    h.window()->update();
+    return drawn.wait(5000);
+}
+
 // Brings the harness to the named state: a screen, or one of the states
 // that pass on a screen.
 bool reach(ViewerHarness &h, const QString &screen) {
     if (screen == QLatin1String("packageList"))
         return listPackages(h);
     if (screen == QLatin1String("recordDetails")) {
-        if (!reach(h, QStringLiteral("match")))
+        if (!matchWithPicture(h))
             return false;
         QObject *panel = h.object(QStringLiteral("recordDetailsPanel"));
         return panel && QMetaObject::invokeMethod(panel, "open") &&
@@ -209,6 +225,13 @@ bool reach(ViewerHarness &h, const QString &screen) {
         return showFacts(h, screen == QLatin1String("factsClip"));
     if (screen == QLatin1String("openLink"))
         return askBeforeTheMap(h);
+    if (screen == QLatin1String("about")) {
+        if (!matchWithPicture(h))
+            return false;
+        QObject *box = h.object(QStringLiteral("aboutBox"));
+        return box && QMetaObject::invokeMethod(box, "open") &&
+               QTest::qWaitFor([&] { return h.item(QStringLiteral("aboutClose")); });
+    }
     if (screen == QLatin1String("compareSame") || screen == QLatin1String("compareDifferent"))
         return reach(h, QStringLiteral("match")) &&
                compareCopy(h, screen == QLatin1String("compareSame"));
@@ -303,7 +326,7 @@ void TestViewerScreenshots::render_data() {
         add(screen, QSize(912, 480));
     }
     for (const char *state :
-         {"dropHighlight", "saved", "pictureView", "recordDetails", "compareSame",
+         {"dropHighlight", "saved", "pictureView", "recordDetails", "about", "compareSame",
           "compareDifferent", "compareRecordDisagrees", "reportSaved", "changedNotKept", "openLink",
           "heicPlaceholder", "playerAtEnd"})
         add(state, QSize(1280, 860));
@@ -326,6 +349,7 @@ void TestViewerScreenshots::render() {
         {QStringLiteral("saved"), QStringLiteral("match")},
         {QStringLiteral("pictureView"), QStringLiteral("match")},
         {QStringLiteral("recordDetails"), QStringLiteral("match")},
+        {QStringLiteral("about"), QStringLiteral("match")},
         {QStringLiteral("moreMenu"), QStringLiteral("match")},
         {QStringLiteral("compareSame"), QStringLiteral("match")},
         {QStringLiteral("compareDifferent"), QStringLiteral("match")},
