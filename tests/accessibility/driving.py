@@ -152,7 +152,7 @@ class Session:
         """From the verdict, Tab goes on to the screen's first action."""
         mark = self.events.mark()
         xdotool("key", "Tab")
-        role, name = x.FIRST_ACTION
+        role, name = x.FIRST_ACTIONS.get(phase, x.FIRST_ACTION)
         self.run.check(phase, "tab to the first action",
                        [] if self._focus_event(mark, role, name, SETTLE) else [
                            "focus events after Tab: %s" % (

@@ -63,8 +63,14 @@ VERDICTS = {
         ]),
 }
 
-# The first action of every verdict screen: Tab from the verdict goes there.
+# The first action of every verdict screen: Tab from the verdict goes there
+# (on the changed screen, the Copy of the recorded fingerprint below it).
 FIRST_ACTION = ("push button", "Check another file")
+FIRST_ACTIONS = {"changed": ("push button", "Copy Recorded fingerprint")}
+
+# Shown on a verdict screen once this window has checked several packages
+# (the samples are opened one after another in one window).
+REPORT_OF_ALL = re.compile(r"^Save report of all \d+ checked packages…$")
 
 ABOUT_NAME = re.compile(r"^QuorvaneFile Viewer \S+$")
 RECORD_DETAILS_BUTTON = ("push button", "Record details")
@@ -98,7 +104,8 @@ def names_and_roles(nodes, expected):
     wanted = set(expected)
     problems += ["not expected: " + n.path() for n in nodes
                  if n.role in CONTROL_ROLES and shown(n) and (n.role, n.name) not in wanted
-                 and n.role != PASSWORD_FIELD[0]]
+                 and n.role != PASSWORD_FIELD[0]
+                 and not (n.role == "push button" and REPORT_OF_ALL.match(n.name))]
     return problems
 
 

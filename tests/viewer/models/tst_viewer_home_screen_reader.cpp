@@ -76,15 +76,20 @@ void TestViewerHomeScreenReader::theVerdictTakesTheFocusAndTabGoesToTheFirstActi
     QTest::addColumn<bool>("signedRecord");
     QTest::addColumn<bool>("otherFingerprint");
     QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("firstAction");
     QTest::newRow("match") << true << false
-                           << QStringLiteral("Verdict: This copy matches its Quorvane record.");
+                           << QStringLiteral("Verdict: This copy matches its Quorvane record.")
+                           << QStringLiteral("checkAnotherButton");
+    // The fingerprints, with their Copy buttons, come first on this screen.
     QTest::newRow("changed") << true << true
                              << QStringLiteral(
-                                    "Verdict: This copy does not match its Quorvane record.");
+                                    "Verdict: This copy does not match its Quorvane record.")
+                             << QStringLiteral("recordedFingerprintCopy");
     QTest::newRow("details") << false << false
                              << QStringLiteral("The file matches its recorded fingerprint; "
                                                "this package has no owner signature to "
-                                               "confirm who recorded it.");
+                                               "confirm who recorded it.")
+                             << QStringLiteral("checkAnotherButton");
 }
 
 // A screen reader says what takes the focus: the verdict, as Enter unlocks.
@@ -92,6 +97,7 @@ void TestViewerHomeScreenReader::theVerdictTakesTheFocusAndTabGoesToTheFirstActi
     QFETCH(bool, signedRecord);
     QFETCH(bool, otherFingerprint);
     QFETCH(QString, heading);
+    QFETCH(QString, firstAction);
     ViewerHarness h;
     QVERIFY(h.start());
     h.window()->requestActivate();
@@ -108,7 +114,7 @@ void TestViewerHomeScreenReader::theVerdictTakesTheFocusAndTabGoesToTheFirstActi
     QCOMPARE(focused->role(), QAccessible::Heading);
     QCOMPARE(focused->text(QAccessible::Name), heading);
     QTest::keyClick(h.window(), Qt::Key_Tab);
-    QCOMPARE(focusedName(h), QStringLiteral("checkAnotherButton"));
+    QCOMPARE(focusedName(h), firstAction);
 }
 
 // While About or the record details are open, the page is out of the
