@@ -372,7 +372,8 @@ void TestViewerScreenshots::render() {
     }
     const QImage picture = h.window()->grabWindow();
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.size() / picture.devicePixelRatio(), size);
+    // At 2x the picture has twice the pixels of the window's logical size.
+    QCOMPARE(picture.size(), size * h.window()->devicePixelRatio());
     QVERIFY2(h.qmlWarnings.isEmpty(), qPrintable(h.qmlWarnings.value(0).toString()));
     const QString dir = qEnvironmentVariable("QVN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
