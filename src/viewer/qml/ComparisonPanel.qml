@@ -18,8 +18,10 @@ Column {
     // A comparison that starts or ends below the fold is scrolled into view.
     readonly property bool running: comparison.running
     readonly property string answer: comparison.answer
-    onRunningChanged: if (visible) root.revealRequested(root)
-    onAnswerChanged: if (visible) root.revealRequested(root)
+    // Asked whatever `visible` says at this moment: the page reveals it a
+    // moment later, once the running and answer states have both settled.
+    onRunningChanged: root.revealRequested(root)
+    onAnswerChanged: root.revealRequested(root)
 
     Row {
         spacing: 12

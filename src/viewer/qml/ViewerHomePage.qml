@@ -102,11 +102,16 @@ Rectangle {
 
         // Brings `item` of the screen into view, with a margin.
         function reveal(item) {
-            if (!item || !content.item)
+            if (!item || !item.visible || !content.item)
                 return
             let p = item
-            while (p && p !== content.item)
+            while (p && p !== content.item) {
+                // Laid out now, not at the next frame: what just appeared
+                // (an answer, a player) has its real size and place.
+                if (typeof p.forceLayout === "function")
+                    p.forceLayout()
                 p = p.parent
+            }
             if (!p)
                 return
             const top = item.mapToItem(content.item, 0, 0).y
