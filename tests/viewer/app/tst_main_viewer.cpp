@@ -231,7 +231,8 @@ private slots:
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec(); // returns after aboutToQuit
         QVERIFY(!session.verifiedMedia());
-        QVERIFY(!QFile::exists(verified));
+        // The media facts' reader, stopped, lets go of its copy as it ends.
+        QTRY_VERIFY(!QFile::exists(verified));
         QCOMPARE(temp.entryList(pattern, QDir::Dirs), QStringList());
     }
 };

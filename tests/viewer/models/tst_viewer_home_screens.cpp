@@ -191,7 +191,7 @@ void TestViewerHomeScreens::doneReturnsToWelcomeWithoutNotification() {
     QVERIFY(h.click("doneButton"));
     QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
     QCOMPARE(notifications.size(), 0);
-    QVERIFY(!QFile::exists(verified));
+    QTRY_VERIFY(!QFile::exists(verified)); // once the media facts let go of it
     QCOMPARE(h.password(), QString());
     QVERIFY(!h.session->preview());
     QVERIFY(h.session->checks().isEmpty());
