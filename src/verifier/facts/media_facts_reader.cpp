@@ -32,8 +32,12 @@ void prepareChild(int descriptor, const MediaFactsLimits &limits) {
     ::dup2(descriptor, mediaDescriptor);
     // Nothing else this process holds open reaches the reader.
     ::close_range(mediaDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+#ifndef __SANITIZE_ADDRESS__
+    // (A reader built with the address sanitizer reserves terabytes of
+    // address space for its shadow memory and cannot start under this bound.)
     const rlimit addressSpace{rlim_t(limits.addressSpaceBytes), rlim_t(limits.addressSpaceBytes)};
     ::setrlimit(RLIMIT_AS, &addressSpace);
+#endif
     const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
     // The decrypted media is in the reader's memory: no core file of it.

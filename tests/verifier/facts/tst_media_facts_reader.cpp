@@ -228,6 +228,10 @@ void TestMediaFactsReader::aReaderThatCrashesOrRunsOutOfMemory_data() {
 void TestMediaFactsReader::aReaderThatCrashesOrRunsOutOfMemory() {
     QFETCH(QByteArray, body);
     QFETCH(qint64, addressSpace);
+#ifdef __SANITIZE_ADDRESS__
+    if (body.isEmpty())
+        QSKIP("the address sanitizer's reader runs without the address-space bound");
+#endif
     QTemporaryDir dir;
     const QByteArray jpeg = jpegWithExif(harbourCamera());
     const QString media = writeFile(dir, QStringLiteral("media"), jpeg);
