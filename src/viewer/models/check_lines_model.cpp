@@ -20,9 +20,10 @@ void CheckLinesModel::setSession(ViewerSession *session) {
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
-    if (m_session)
+    if (m_session) {
         connect(m_session, &ViewerSession::changed, this, &CheckLinesModel::_refresh);
-    connect(m_session, &ViewerSession::cleared, this, &CheckLinesModel::_refresh);
+        connect(m_session, &ViewerSession::cleared, this, &CheckLinesModel::_refresh);
+    }
     emit sessionChanged();
     _refresh();
 }

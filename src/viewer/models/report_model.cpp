@@ -33,9 +33,10 @@ void ReportModel::setSession(ViewerSession *session) {
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
     m_session = session;
-    if (m_session)
+    if (m_session) {
         connect(m_session, &ViewerSession::changed, this, &ReportModel::_refresh);
-    connect(m_session, &ViewerSession::cleared, this, &ReportModel::_refresh);
+        connect(m_session, &ViewerSession::cleared, this, &ReportModel::_refresh);
+    }
     emit sessionChanged();
     _refresh();
 }
