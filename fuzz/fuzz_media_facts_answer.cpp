@@ -30,7 +30,8 @@ const qvn::VerifiedProofMedia &verifiedMedia() {
             .path = {},
             .gpsLatitude = options.gpsLatitude,
             .gpsLongitude = options.gpsLongitude,
-            .mediaSha256 = qvn::test::sha256Hex(photo)};
+            .mediaSha256 = qvn::test::sha256Hex(photo),
+            .file = nullptr};
     }();
     return media;
 }

@@ -41,7 +41,10 @@ QByteArray forgedPackage(const QString &fingerprint, qint64 length, const QStrin
         record.insert(QStringLiteral("owner_signature"),
                       QStringLiteral("0x") + QString(130, QLatin1Char('1')));
     } else if (proof == QLatin1String("another key's signature")) {
-        SignedRecordFields fields{fingerprint, length, QStringLiteral("image/jpeg")};
+        SignedRecordFields fields;
+        fields.mediaSha256 = fingerprint;
+        fields.mediaLength = length;
+        fields.mime = QStringLiteral("image/jpeg");
         fields.privateKey = privateKeyOf(7);
         fields.ownerAddress = testOwnerAddress(); // names the owner, signed by another key
         record = signedProofRecord(fields);

@@ -50,7 +50,8 @@ inline VerifiedProofMedia verifiedMediaOf(const QByteArray &media, const Package
                               .path = QString(),
                               .gpsLatitude = says.latitude,
                               .gpsLongitude = says.longitude,
-                              .mediaSha256 = sha256Hex(media)};
+                              .mediaSha256 = sha256Hex(media),
+                              .file = nullptr};
 }
 
 // One fact of a reader's answer.
