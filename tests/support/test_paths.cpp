@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace qvn::test {
 
 QString testDataDir() {
@@ -31,6 +33,13 @@ QByteArray readFileOrDie(const QString &path) {
         std::abort();
     }
     return file.readAll();
+}
+
+std::optional<FileIdentity> fileIdentity(const QString &path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity(info.st_dev, info.st_ino);
 }
 
 } // namespace qvn::test

@@ -156,13 +156,16 @@ private slots:
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password, privateFile(staging)));
         const QString first = session->verifiedMedia()->path;
+        const auto firstFile = fileIdentity(first);
+        QVERIFY(firstFile);
         const QStringList firstNames = filesIn(unlockDirectories());
         await(session->unlock(password, privateFile(staging)));
         const QString second = session->verifiedMedia()->path;
 
         // Never the path of the first: a picture shown by its path is this one.
         QVERIFY(first != second);
-        QVERIFY(!QFile::exists(first));
+        // The media facts' reader lets go of its copy of the first as it stops.
+        QTRY_VERIFY(fileIdentity(first) != firstFile);
         QCOMPARE(readFileOrDie(second), harbourMedia());
         const QStringList directories = unlockDirectories();
         QCOMPARE(directories.size(), 2);

@@ -3,6 +3,7 @@
 #include "support/coro_wait.h"
 #include "support/fake_file_host.h"
 #include "support/package_writer.h"
+#include "support/test_paths.h"
 #include "support/v1_package_sealer.h"
 #include "toolkit/engine.h"
 #include "toolkit/method_printing.h"
@@ -223,7 +224,9 @@ private slots:
         await(session.unlock(QStringLiteral("wrong")));
         await(session.unlock(V1SealOptions().password));
         QVERIFY(session.verifiedMedia());
-        const QString verified = session.verifiedMedia()->path;
+        const QString path = session.verifiedMedia()->path;
+        const auto verified = fileIdentity(path);
+        QVERIFY(verified);
         const QDir temp(QDir::tempPath());
         const QStringList pattern{QStringLiteral("quorvane_viewer_*")};
         QCOMPARE(temp.entryList(pattern, QDir::Dirs).size(), 2);
@@ -232,7 +235,7 @@ private slots:
         QCoreApplication::exec(); // returns after aboutToQuit
         QVERIFY(!session.verifiedMedia());
         // The media facts' reader, stopped, lets go of its copy as it ends.
-        QTRY_VERIFY(!QFile::exists(verified));
+        QTRY_VERIFY(fileIdentity(path) != verified);
         QCOMPARE(temp.entryList(pattern, QDir::Dirs), QStringList());
     }
 };

@@ -3,6 +3,7 @@
 #include "viewer_home_fixture.h"
 
 #include "support/package_writer.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QQuickWindow>
@@ -185,13 +186,14 @@ void TestViewerHomeScreens::doneReturnsToWelcomeWithoutNotification() {
     const Package p = pngPackage(h, QStringLiteral("a.qvnproof"));
     QVERIFY(h.choose(p.path));
     QVERIFY(h.unlockWith(password));
-    const QString verified = h.session->verifiedMedia()->path;
-    QVERIFY(QFile::exists(verified));
+    const QString path = h.session->verifiedMedia()->path;
+    const auto verified = fileIdentity(path);
+    QVERIFY(verified);
     QSignalSpy notifications(h.session.get(), &ViewerSession::changed);
     QVERIFY(h.click("doneButton"));
     QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::nothingOpen);
     QCOMPARE(notifications.size(), 0);
-    QTRY_VERIFY(!QFile::exists(verified)); // once the media facts let go of it
+    QTRY_VERIFY(fileIdentity(path) != verified); // once the media facts let go of it
     QCOMPARE(h.password(), QString());
     QVERIFY(!h.session->preview());
     QVERIFY(h.session->checks().isEmpty());
