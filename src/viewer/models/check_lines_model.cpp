@@ -3,6 +3,7 @@
 #include "verifier/base/display_safe_text.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/theme/app_theme.h"
+#include "viewer/models/session_follow.h"
 
 namespace qvn {
 
@@ -15,15 +16,8 @@ bool sameHex(const QString &a, const QString &b) {
 } // namespace
 
 void CheckLinesModel::setSession(ViewerSession *session) {
-    if (session == m_session)
+    if (!switchSession(this, m_session, session, &CheckLinesModel::_refresh))
         return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &ViewerSession::changed, this, &CheckLinesModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &CheckLinesModel::_refresh);
-    }
     emit sessionChanged();
     _refresh();
 }

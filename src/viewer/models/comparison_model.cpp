@@ -6,6 +6,7 @@
 #include "verifier/session/viewer_session.h"
 #include "viewer/models/detached_action.h"
 #include "viewer/models/host_files.h"
+#include "viewer/models/session_follow.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -23,8 +24,7 @@ QCoro::Task<> awaitComparison(QCoro::Task<std::optional<ComparisonOutcome>> comp
 
 ComparisonModel::ComparisonModel(ViewerSession &session, HostFiles &files, QObject *parent)
     : QObject(parent), m_session(&session), m_files(&files) {
-    connect(m_session, &ViewerSession::changed, this, &ComparisonModel::refresh);
-    connect(m_session, &ViewerSession::cleared, this, &ComparisonModel::refresh);
+    followSession(*m_session, this, &ComparisonModel::refresh);
     connect(m_session, &ViewerSession::comparisonChanged, this, &ComparisonModel::refresh);
     connect(m_session, &ViewerSession::comparisonProgressChanged, this,
             &ComparisonModel::_onProgress);

@@ -2,6 +2,7 @@
 
 #include "verifier/base/display_safe_text.h"
 #include "verifier/facts/media_facts_text.h"
+#include "viewer/models/session_follow.h"
 
 namespace qvn {
 
@@ -78,11 +79,8 @@ MediaFactsModel::MediaFactsModel(QObject *parent)
       m_comparisons(new FactComparisonsModel(this)) {}
 
 void MediaFactsModel::setSession(ViewerSession *session) {
-    if (session == m_session)
+    if (!switchSession(this, m_session, session))
         return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
     if (m_session)
         connect(m_session, &ViewerSession::mediaFactsChanged, this, &MediaFactsModel::_refresh);
     emit sessionChanged();

@@ -4,6 +4,7 @@
 #include "verifier/session/viewer_session.h"
 #include "viewer/media/picture_probe.h"
 #include "viewer/media/playback_controller.h"
+#include "viewer/models/session_follow.h"
 
 #include <QUrl>
 
@@ -11,8 +12,7 @@ namespace qvn {
 
 MediaModel::MediaModel(ViewerSession &session, QObject *parent)
     : QObject(parent), m_session(&session), m_playback(new PlaybackController(this)) {
-    connect(m_session, &ViewerSession::changed, this, &MediaModel::refresh);
-    connect(m_session, &ViewerSession::cleared, this, &MediaModel::refresh);
+    followSession(*m_session, this, &MediaModel::refresh);
 }
 
 QString MediaModel::unsupportedText() {

@@ -8,6 +8,7 @@
 #include "viewer/app/app_identity.h"
 #include "viewer/models/detached_action.h"
 #include "viewer/models/model_notify.h"
+#include "viewer/models/session_follow.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -50,8 +51,7 @@ FoundPackages FoundPackages::among(const QStringList &files) {
 
 PackageListModel::PackageListModel(ViewerSession &session, QObject *parent)
     : QAbstractListModel(parent), m_session(&session) {
-    connect(m_session, &ViewerSession::changed, this, &PackageListModel::_onSession);
-    connect(m_session, &ViewerSession::cleared, this, &PackageListModel::_onSession);
+    followSession(*m_session, this, &PackageListModel::_onSession);
     connect(m_session, &ViewerSession::filesChosen, this, &PackageListModel::_onFilesChosen);
     // The facts arrive after the verdict: the report of the package open now takes them.
     connect(m_session, &ViewerSession::mediaFactsChanged, this, [this] {

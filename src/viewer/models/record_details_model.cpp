@@ -2,19 +2,13 @@
 
 #include "verifier/session/viewer_session.h"
 #include "viewer/app/theme/app_theme.h"
+#include "viewer/models/session_follow.h"
 
 namespace qvn {
 
 void RecordDetailsModel::setSession(ViewerSession *session) {
-    if (session == m_session)
+    if (!switchSession(this, m_session, session, &RecordDetailsModel::_refresh))
         return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &ViewerSession::changed, this, &RecordDetailsModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &RecordDetailsModel::_refresh);
-    }
     emit sessionChanged();
     _refresh();
 }

@@ -1,5 +1,7 @@
 #include "viewer/models/record_links_model.h"
 
+#include "viewer/models/session_follow.h"
+
 #include <QDesktopServices>
 
 namespace qvn {
@@ -9,15 +11,8 @@ RecordLinksModel::RecordLinksModel(QObject *parent)
       m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {}
 
 void RecordLinksModel::setSession(ViewerSession *session) {
-    if (session == m_session)
+    if (!switchSession(this, m_session, session, &RecordLinksModel::_refresh))
         return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &ViewerSession::changed, this, &RecordLinksModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &RecordLinksModel::_refresh);
-    }
     emit sessionChanged();
     _refresh();
 }

@@ -9,6 +9,7 @@
 #include "viewer/app/app_identity.h"
 #include "viewer/models/detached_action.h"
 #include "viewer/models/host_files.h"
+#include "viewer/models/session_follow.h"
 #include "viewer/report/report_file.h"
 
 #include <QDir>
@@ -28,15 +29,8 @@ bool showsVerdict(ProofVerdict verdict) {
 } // namespace
 
 void ReportModel::setSession(ViewerSession *session) {
-    if (session == m_session)
+    if (!switchSession(this, m_session, session, &ReportModel::_refresh))
         return;
-    if (m_session)
-        disconnect(m_session, nullptr, this, nullptr);
-    m_session = session;
-    if (m_session) {
-        connect(m_session, &ViewerSession::changed, this, &ReportModel::_refresh);
-        connect(m_session, &ViewerSession::cleared, this, &ReportModel::_refresh);
-    }
     emit sessionChanged();
     _refresh();
 }

@@ -8,6 +8,7 @@
 #include "viewer/models/detached_action.h"
 #include "viewer/models/host_files.h"
 #include "viewer/models/model_notify.h"
+#include "viewer/models/session_follow.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -21,8 +22,7 @@ namespace qvn {
 
 SaveModel::SaveModel(ViewerSession &session, HostFiles &files, QObject *parent)
     : QObject(parent), m_session(&session), m_files(&files) {
-    connect(m_session, &ViewerSession::changed, this, &SaveModel::refresh);
-    connect(m_session, &ViewerSession::cleared, this, &SaveModel::refresh);
+    followSession(*m_session, this, &SaveModel::refresh);
 }
 
 QString SaveModel::message() const {

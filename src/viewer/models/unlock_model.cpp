@@ -3,6 +3,7 @@
 #include "verifier/base/display_safe_text.h"
 #include "verifier/session/viewer_session.h"
 #include "viewer/models/detached_action.h"
+#include "viewer/models/session_follow.h"
 #include "viewer/models/viewer_controller.h"
 
 #include <QPointer>
@@ -12,8 +13,7 @@ namespace qvn {
 
 UnlockModel::UnlockModel(ViewerSession &session, QObject *parent)
     : QObject(parent), m_session(&session) {
-    connect(m_session, &ViewerSession::changed, this, &UnlockModel::_onSession);
-    connect(m_session, &ViewerSession::cleared, this, &UnlockModel::_onSession);
+    followSession(*m_session, this, &UnlockModel::_onSession);
     connect(m_session, &ViewerSession::progressChanged, this, &UnlockModel::_onProgress);
     connect(m_session, &ViewerSession::filesChosen, this, [this] {
         if (m_session->lastChoice()->package)

@@ -11,6 +11,7 @@
 #include "viewer/models/media_model.h"
 #include "viewer/models/model_notify.h"
 #include "viewer/models/save_model.h"
+#include "viewer/models/session_follow.h"
 #include "viewer/models/unlock_model.h"
 
 #include <QFileInfo>
@@ -37,8 +38,7 @@ void ViewerController::start() {
     if (m_started || m_stopped)
         return;
     m_started = true;
-    connect(m_session, &ViewerSession::changed, this, &ViewerController::_onSession);
-    connect(m_session, &ViewerSession::cleared, this, &ViewerController::_onSession);
+    followSession(*m_session, this, &ViewerController::_onSession);
     connect(m_session, &ViewerSession::filesChosen, this, &ViewerController::_onFilesChosen);
     if (m_session->lastChoice()) {
         m_notice = noticeFor(*m_session->lastChoice());
