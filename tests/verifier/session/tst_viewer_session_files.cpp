@@ -46,14 +46,15 @@ private slots:
         auto session = newSession();
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(password, privateFile(staging)));
-        const QString verified = session->verifiedMedia()->path;
-        QVERIFY(QFile::exists(verified));
+        const QString path = session->verifiedMedia()->path;
+        const auto verified = fileIdentity(path);
+        QVERIFY(verified);
         QCOMPARE(filesIn(unlockDirectories()).size(), staging == unnamed ? 0 : 1);
 
         await(session->openPackage(packageOf(Kind::noRecord, QStringLiteral("b.qvnproof"))));
         QVERIFY(!session->verifiedMedia());
         // The media facts' reader, stopped, lets go of its copy as it ends.
-        QTRY_VERIFY(!QFile::exists(verified));
+        QTRY_VERIFY(fileIdentity(path) != verified);
         // The directory stays, empty.
         QCOMPARE(unlockDirectories().size(), 1);
         QCOMPARE(filesIn(unlockDirectories()), QStringList());
@@ -264,7 +265,8 @@ private slots:
         await(session->openPackage(packageOf(Kind::signedMatch, QStringLiteral("a.qvnproof"))));
         await(session->unlock(QStringLiteral("wrong"))); // leaves an empty directory
         await(session->unlock(password));
-        const QString verified = session->verifiedMedia()->path;
+        const QString path = session->verifiedMedia()->path;
+        const auto verified = fileIdentity(path);
         QCOMPARE(unlockDirectories().size(), 2);
 
         session->cleanUpAtQuit();
@@ -272,7 +274,7 @@ private slots:
         // The worker's finished future held a copy of the result until now, and
         // the media facts' reader, stopped, lets go of its copy as it ends.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY(!QFile::exists(verified));
+        QTRY_VERIFY(fileIdentity(path) != verified);
         QCOMPARE(unlockDirectories(), QStringList());
     }
 };
