@@ -116,6 +116,18 @@ bool ViewerHarness::click(const QString &objectName) {
     return true;
 }
 
+bool ViewerHarness::press(const QString &objectName) {
+    window()->requestActivate();
+    if (!QTest::qWaitForWindowActive(window()))
+        return false;
+    QQuickItem *i = item(objectName);
+    if (!i)
+        return false;
+    i->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    return true;
+}
+
 QString ViewerHarness::writeFile(const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);

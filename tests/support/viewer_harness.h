@@ -62,6 +62,10 @@ public:
     QString password() const;
     // Clicks the centre of a visible item with the mouse.
     bool click(const QString &objectName);
+    // Presses a button with the keyboard, in an active window: wherever it is
+    // (below a panel's fold, in a row that moves its buttons as one shows or
+    // hides), where a click at the place read now may miss.
+    bool press(const QString &objectName);
 
     QString writeFile(const QString &name, const QByteArray &bytes);
     // The host's answer to the next package chooser: a path, or none.

@@ -42,18 +42,6 @@ void drop(ViewerHarness &h, const QStringList &paths) {
     h.controller()->openFiles(urls);
 }
 
-bool press(ViewerHarness &h, const QString &objectName) {
-    h.window()->requestActivate();
-    if (!QTest::qWaitForWindowActive(h.window()))
-        return false;
-    QQuickItem *item = h.item(objectName);
-    if (!item)
-        return false;
-    item->forceActiveFocus();
-    QTest::keyClick(h.window(), Qt::Key_Space);
-    return true;
-}
-
 } // namespace
 
 class TestPackageList : public QObject {
@@ -226,7 +214,7 @@ void TestPackageList::savesOneReportOfEveryCheckedPackage() {
              QStringLiteral("Save report of all 2 checked packages…"));
     const QString destination = h.dir.filePath(name);
     h.answerSave(destination);
-    QVERIFY(press(h, QStringLiteral("saveAllReportButton")));
+    QVERIFY(h.press(QStringLiteral("saveAllReportButton")));
     QTRY_COMPARE_WITH_TIMEOUT(h.text("reportMessage"),
                               QStringLiteral("Saved to %1").arg(destination), 20000);
     QFile file(destination);

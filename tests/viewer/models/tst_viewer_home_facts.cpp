@@ -100,16 +100,6 @@ bool panelOpen(ViewerHarness &h) {
            QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
 }
 
-// Presses a button with the keyboard, as it may be below the panel's fold.
-bool press(ViewerHarness &h, const QString &objectName) {
-    QQuickItem *item = h.item(objectName);
-    if (!item)
-        return false;
-    item->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(h.window(), Qt::Key_Space);
-    return true;
-}
-
 // Takes the pages the window hands to the browser.
 class Browser : public QObject {
     Q_OBJECT
@@ -294,7 +284,7 @@ void TestViewerHomeFacts::aLinkOpensOnlyAfterOpenIsPressed() {
     QVERIFY(panelOpen(h));
 
     // Asked first, with what leaves the computer; Cancel opens nothing.
-    QVERIFY(press(h, QStringLiteral("recordLink_gpsPosition")));
+    QVERIFY(h.press(QStringLiteral("recordLink_gpsPosition")));
     QTRY_VERIFY(h.item(QStringLiteral("openLinkOpen")));
     QCOMPARE(h.text(QStringLiteral("openLinkTitle")), QStringLiteral("Show on map"));
     QCOMPARE(h.text(QStringLiteral("openLinkNotice")),
@@ -304,7 +294,7 @@ void TestViewerHomeFacts::aLinkOpensOnlyAfterOpenIsPressed() {
     QVERIFY(browser.opened.isEmpty());
 
     // Escape closes the question too, and the keyboard goes back to the button.
-    QVERIFY(press(h, QStringLiteral("recordLink_gpsPosition")));
+    QVERIFY(h.press(QStringLiteral("recordLink_gpsPosition")));
     QTRY_VERIFY(h.item(QStringLiteral("openLinkOpen")));
     QTest::keyClick(h.window(), Qt::Key_Escape);
     QTRY_VERIFY(!h.item(QStringLiteral("openLinkOpen")));
@@ -312,7 +302,7 @@ void TestViewerHomeFacts::aLinkOpensOnlyAfterOpenIsPressed() {
     QTRY_COMPARE(h.window()->activeFocusItem(), h.item(QStringLiteral("recordLink_gpsPosition")));
     QVERIFY(browser.opened.isEmpty());
 
-    QVERIFY(press(h, QStringLiteral("recordLink_gpsPosition")));
+    QVERIFY(h.press(QStringLiteral("recordLink_gpsPosition")));
     QTRY_VERIFY(h.item(QStringLiteral("openLinkOpen")));
     QVERIFY(h.click(QStringLiteral("openLinkOpen")));
     QTRY_VERIFY(!h.item(QStringLiteral("openLinkOpen")));

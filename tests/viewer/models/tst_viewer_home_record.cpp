@@ -55,20 +55,6 @@ QQuickItem *childNamed(QQuickItem *root, const QString &name) {
     return nullptr;
 }
 
-// Presses a button with the keyboard: the toolbar's row moves its buttons
-// when one shows or hides, so a click at the place read now may miss.
-bool press(ViewerHarness &h, const QString &objectName) {
-    h.window()->requestActivate();
-    if (!QTest::qWaitForWindowActive(h.window()))
-        return false;
-    QQuickItem *item = h.item(objectName);
-    if (!item)
-        return false;
-    item->forceActiveFocus();
-    QTest::keyClick(h.window(), Qt::Key_Space);
-    return true;
-}
-
 // The part named `part` of the details panel's entry with `key`.
 QQuickItem *detailPart(ViewerHarness &h, const QString &key, const char *part) {
     return childNamed(h.item(QStringLiteral("detail_") + key), QString::fromLatin1(part));
@@ -88,7 +74,7 @@ bool panelShown(ViewerHarness &h) {
 bool openPanel(ViewerHarness &h, const Package &p, bool unlock) {
     if (!h.choose(p.path) || (unlock && !h.unlockWith(password)))
         return false;
-    return press(h, QStringLiteral("recordDetailsButton")) &&
+    return h.press(QStringLiteral("recordDetailsButton")) &&
            QTest::qWaitFor([&] { return h.item(QStringLiteral("recordDetailsClose")); });
 }
 
@@ -226,7 +212,7 @@ void TestViewerHomeRecord::escClosesThePanelAndTheFocusGoesBack() {
     // The Close button closes it as well.
     QVERIFY(QMetaObject::invokeMethod(h.object(u"recordDetailsPanel"_qs), "open"));
     QTRY_VERIFY(h.item("recordDetailsClose"));
-    QVERIFY(press(h, QStringLiteral("recordDetailsClose")));
+    QVERIFY(h.press(QStringLiteral("recordDetailsClose")));
     QTRY_VERIFY(!panelShown(h));
 }
 
@@ -284,7 +270,7 @@ void TestViewerHomeRecord::savesTheReport() {
     QTRY_COMPARE(h.controller()->verdict(), ProofVerdict::match);
     const QString destination = h.dir.filePath(name);
     h.answerSave(destination);
-    QVERIFY(press(h, QStringLiteral("saveReportButton")));
+    QVERIFY(h.press(QStringLiteral("saveReportButton")));
     QTRY_VERIFY(QFile::exists(destination));
     QCOMPARE(suggestedSaveName(h), QStringLiteral("harbour-report.pdf"));
     QTRY_COMPARE(h.text("reportMessage"), QStringLiteral("Saved to %1").arg(destination));
@@ -309,7 +295,7 @@ void TestViewerHomeRecord::aRefusedReportDestinationIsSaid() {
     QVERIFY(h.choose(pngPackage(h, QStringLiteral("a.qvnproof")).path));
     QVERIFY(h.unlockWith(password));
     h.answerSave(h.dir.path()); // a folder
-    QVERIFY(press(h, QStringLiteral("saveReportButton")));
+    QVERIFY(h.press(QStringLiteral("saveReportButton")));
     QTRY_VERIFY(h.text("reportMessage").startsWith(u"The report was not saved ("_qs));
     QCOMPARE(h.item("reportMessage")->property("color").value<QColor>().rgba(), 0xFFFFB300u);
 }
@@ -366,7 +352,7 @@ void TestViewerHomeRecord::comparesAChosenFile() {
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
     const QString loose = h.writeFile(QStringLiteral("loose.png"), bytes);
     h.answerPickFile(loose);
-    QVERIFY(press(h, QStringLiteral("compareFileButton")));
+    QVERIFY(h.press(QStringLiteral("compareFileButton")));
     QTRY_COMPARE(h.text("comparisonText"), answer);
     QCOMPARE(h.text("comparisonFile"), QStringLiteral("loose.png"));
     QVERIFY(h.text("comparisonFileFingerprint").endsWith(DigestText::grouped(sha256Hex(bytes))));
@@ -471,7 +457,7 @@ void TestViewerHomeRecord::aboutNamesTheVersion() {
     QVERIFY(h.text("aboutLicences").contains(u"Open Font License"_qs));
     QTest::keyClick(h.window(), Qt::Key_Escape);
     QTRY_VERIFY(!h.item("aboutTitle"));
-    QVERIFY(press(h, QStringLiteral("aboutButton")));
+    QVERIFY(h.press(QStringLiteral("aboutButton")));
     QTRY_VERIFY(h.item("aboutTitle"));
 }
 
