@@ -2,6 +2,7 @@
 
 #include "verifier/base/display_safe_text.h"
 #include "verifier/base/program_version.h"
+#include "verifier/domain/export/package_file.h"
 #include "verifier/domain/json_text.h"
 #include "verifier/facts/media_facts_json.h"
 #include "verifier/session/viewer_session.h"
@@ -14,13 +15,6 @@
 namespace qvn {
 
 namespace {
-
-std::optional<qint64> regularFileSize(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    return info.size();
-}
 
 // The package's own texts of the media as far as a report carries them: title
 // and save name cut to maxDetailCharacters, the description to

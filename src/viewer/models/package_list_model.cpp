@@ -17,13 +17,6 @@ namespace qvn {
 
 namespace {
 
-std::optional<qint64> regularFileSize(const QString &path) {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    return info.size();
-}
-
 bool givesVerdict(ProofVerdict verdict) {
     return verdict == ProofVerdict::match || verdict == ProofVerdict::changed ||
            verdict == ProofVerdict::notConfirmed;

@@ -60,4 +60,11 @@ std::unique_ptr<QFile> openPackageFile(const QString &path) {
     return file;
 }
 
+std::optional<qint64> regularFileSize(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+
 } // namespace qvn

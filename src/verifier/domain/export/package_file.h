@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -22,5 +23,8 @@ bool hasPackageExtension(const QString &path);
 // package magic at the start of a regular file (read without blocking; a file
 // that cannot be read is no package).
 bool looksLikePackage(const QString &path);
+// The size of the regular file at `path` (following links); none for anything
+// else or nothing.
+std::optional<qint64> regularFileSize(const QString &path);
 
 } // namespace qvn
