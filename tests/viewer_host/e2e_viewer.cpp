@@ -196,13 +196,7 @@ private slots:
         env.insert(QStringLiteral("TMPDIR"), temp.path());
         QTemporaryDir runtime;
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        // tests/preload/blocking_reads.cpp: every read of the package blocks for good.
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QVN_BLOCKING_READS));
-        env.insert(QStringLiteral("QVN_BLOCK_READS_OF"), QFileInfo(package).canonicalFilePath());
-        env.insert(QStringLiteral("QVN_BLOCK_READS_MARKER"), marker);
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        ViewerProcess::blockReadsOf(env, package, marker);
         ViewerProcess viewer(env);
         viewer.start({package});
         const QString window = viewer.waitForLineStartingWith("window ").value_or(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -200,6 +201,20 @@ public:
         env.insert(QStringLiteral("QVN_VIEWER_TRACE"), QStringLiteral("1"));
         return env;
     }
+
+#ifdef QVN_BLOCKING_READS
+    // Makes every read of `package` block for good (tests/preload/
+    // blocking_reads.cpp); the first such read creates `marker`.
+    static void blockReadsOf(QProcessEnvironment &env, const QString &package,
+                             const QString &marker) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QVN_BLOCKING_READS));
+        env.insert(QStringLiteral("QVN_BLOCK_READS_OF"), QFileInfo(package).canonicalFilePath());
+        env.insert(QStringLiteral("QVN_BLOCK_READS_MARKER"), marker);
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    }
+#endif
 
 private:
     void _reportStall(const QString &awaited) {
