@@ -1,5 +1,6 @@
 #include "support/heif_grid.h"
 
+#include "support/byte_order.h"
 #include "support/heif_fixtures.h"
 
 #include <QList>
@@ -17,21 +18,7 @@ namespace {
     std::abort();
 }
 
-void putU8(QByteArray &out, quint8 value) {
-    out.append(char(value));
-}
-
-void putU16(QByteArray &out, quint16 value) {
-    char bytes[2];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
-void putU32(QByteArray &out, quint32 value) {
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
+using namespace qvn::test::be;
 
 QByteArray box(const char *type, const QByteArray &body) {
     QByteArray out;

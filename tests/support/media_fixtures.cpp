@@ -1,5 +1,7 @@
 #include "support/media_fixtures.h"
 
+#include "support/byte_order.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -16,17 +18,7 @@ namespace qvn::test {
 
 namespace {
 
-void putU32(QByteArray &out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void putU16(QByteArray &out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
+using namespace qvn::test::le;
 
 void setU32(QByteArray &out, qsizetype at, quint32 v) {
     qToLittleEndian(v, out.data() + at);

@@ -1,5 +1,7 @@
 #include "support/picture_fixtures.h"
 
+#include "support/byte_order.h"
+
 #include <QBuffer>
 #include <QtEndian>
 
@@ -7,17 +9,7 @@ namespace qvn::test {
 
 namespace {
 
-void putU16(QByteArray &out, quint16 value) {
-    char bytes[2];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
-void putU32(QByteArray &out, quint32 value) {
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
+using namespace qvn::test::be;
 
 // A JPEG marker segment: the marker, then the length (which counts itself).
 QByteArray segment(quint8 marker, const QByteArray &body) {
