@@ -128,25 +128,7 @@ bool ViewerController::packageOpen() const {
 }
 
 QString ViewerController::windowTitle() const {
-    return m_packageName.isEmpty() ? appName() : m_packageName;
-}
-
-QString ViewerController::appName() {
-    return QString::fromLatin1(qvn::appName);
-}
-
-QString ViewerController::aboutTitle() {
-    return QStringLiteral("%1 %2").arg(appName(), programVersion());
-}
-
-QString ViewerController::licencesText() {
-    return tr("Built with Qt 6 and libheif (GNU LGPL v3), OpenSSL 3 (Apache License 2.0), "
-              "libsecp256k1 and QCoro (MIT License). The Inter and Space Mono typefaces are "
-              "used under the SIL Open Font License 1.1.");
-}
-
-QSize ViewerController::minimumWindowSize() {
-    return qvn::minimumWindowSize;
+    return m_packageName.isEmpty() ? QString::fromLatin1(appName) : m_packageName;
 }
 
 QString ViewerController::noticeFor(const PackageChoice &choice) {

@@ -13,7 +13,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -50,10 +49,6 @@ class ViewerController : public QObject {
     Q_PROPERTY(qvn::SaveModel *save READ save CONSTANT)
     Q_PROPERTY(qvn::ComparisonModel *comparison READ comparison CONSTANT)
     Q_PROPERTY(qvn::PackageListModel *packages READ packages CONSTANT)
-    Q_PROPERTY(QString appName READ appName CONSTANT)
-    Q_PROPERTY(QString aboutTitle READ aboutTitle CONSTANT)
-    Q_PROPERTY(QString licencesText READ licencesText CONSTANT)
-    Q_PROPERTY(QSize minimumWindowSize READ minimumWindowSize CONSTANT)
 
 public:
     ViewerController(ViewerSession &session, ViewerFileActions files, QObject *parent = nullptr);
@@ -93,10 +88,6 @@ public:
     ComparisonModel *comparison() const { return m_comparison; }
     PackageListModel *packages() const { return m_packages; }
 
-    static QString appName();
-    static QString aboutTitle();
-    static QString licencesText();
-    static QSize minimumWindowSize();
     static QString checkingText();
     // Which package opened and how many files were left out, or that none of
     // them is a package; empty when one package came alone.

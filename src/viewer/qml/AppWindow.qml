@@ -16,8 +16,8 @@ ApplicationWindow {
     title: controller.windowTitle
     width: 1280
     height: 860
-    minimumWidth: controller.minimumWindowSize.width
-    minimumHeight: controller.minimumWindowSize.height
+    minimumWidth: AppAbout.minimumWindowSize.width
+    minimumHeight: AppAbout.minimumWindowSize.height
     color: Theme.background
     font.family: Theme.bodyText.family
     font.pixelSize: Theme.bodyText.pixelSize
@@ -122,8 +122,8 @@ ApplicationWindow {
     }
     AboutBox {
         id: about
-        title: window.controller.aboutTitle
-        licences: window.controller.licencesText
+        title: AppAbout.aboutTitle
+        licences: AppAbout.licencesText
     }
 
     // A package dragged anywhere onto the window opens as if chosen; with a

@@ -36,7 +36,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 52
-        appName: page.controller.appName
+        appName: AppAbout.appName
         packageName: page.controller.packageName
         packageOpen: page.controller.packageOpen
         actions: page.actions
