@@ -64,16 +64,19 @@ class TestViewerSessionFacts : public ViewerSessionTestCase {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_scripts;
+    int m_scriptCount = 0;
 
     std::unique_ptr<ViewerSession> sessionReadingWith(const QString &program) {
         auto session = newSession();
         session->setMediaFactsReader(std::make_shared<MediaFactsReader>(program));
         return session;
     }
-    // A reader that never answers.
+    // A reader that never answers. Each is a new file: an earlier test's
+    // reader, stopped, may still be starting from its own, which cannot be
+    // written while the kernel executes it.
     QString hangingReader() {
-        const QString path =
-            writeFile(*m_scripts, QStringLiteral("hang.sh"), "#!/bin/sh\nexec sleep 60\n");
+        const QString name = QStringLiteral("hang-%1.sh").arg(++m_scriptCount);
+        const QString path = writeFile(*m_scripts, name, "#!/bin/sh\nexec sleep 60\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
         return path;
     }
