@@ -17,6 +17,8 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 namespace qvn::cli {
 namespace {
 
@@ -62,6 +64,13 @@ int usageFailure(const UsageError &error) {
 
 int main(int argc, char *argv[]) {
     using namespace qvn::cli;
+    // A check reads, decrypts and fingerprints through buffers of a megabyte
+    // or more. By default glibc maps each one on its own and unmaps it once
+    // freed, so that every package of a batch faults its buffers in afresh.
+    // Kept in the heap they are reused, for a few megabytes more at the peak.
+    // (The sanitizers' allocator ignores this.)
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     // No core dumps; a closed output or the file size limit makes a write
     // fail (and the run report it) instead of ending the run at once.
     qvn::protectProcess();
