@@ -30,7 +30,7 @@ Dialog {
 
     background: Rectangle {
         radius: 12
-        color: Theme.panelColor
+        color: SurfaceColor.panel
         border.width: 1
         border.color: Theme.withAlpha("white", 0.16)
     }
@@ -49,7 +49,7 @@ Dialog {
             objectName: "aboutLicences"
             width: parent.width
             text: root.licences
-            textStyle: Theme.body(13, Theme.mutedTextColor)
+            textStyle: Theme.body(13, SurfaceColor.mutedText)
         }
         OutlinedButton {
             id: aboutClose

@@ -156,7 +156,7 @@ ApplicationWindow {
             width: dropHint.implicitWidth + 40
             height: dropHint.implicitHeight + 20
             radius: height / 2
-            color: Theme.panelColor
+            color: SurfaceColor.panel
             border.width: 1
             border.color: Theme.primary
             StyledText {

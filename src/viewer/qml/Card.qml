@@ -12,9 +12,9 @@ Rectangle {
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight + 2 * padding
     radius: 12
-    color: dark ? Theme.panelColor : Theme.cardColor
+    color: dark ? SurfaceColor.panel : SurfaceColor.card
     border.width: 1
-    border.color: dark ? Theme.withAlpha("white", 0.10) : Theme.withAlpha(Theme.changedColor, 0.22)
+    border.color: dark ? Theme.withAlpha("white", 0.10) : Theme.withAlpha(StatusColor.changed, 0.22)
 
     Column {
         id: column

@@ -18,7 +18,7 @@ ScreenLayout {
     }
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: Theme.changedColor },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("CHANGED"); tint: StatusColor.changed },
         Gap { size: 16 },
         Headline {
             text: qsTr("This copy does not match its Quorvane record.")
@@ -97,10 +97,10 @@ ScreenLayout {
     rightContent: [
         Ring {
             objectName: "ring"
-            lineColor: Theme.changedColor
+            lineColor: StatusColor.changed
             label: qsTr("CHANGED")
-            fillColor: Theme.withAlpha(Theme.changedColor, 0.12)
-            labelColor: Theme.changedColor
+            fillColor: Theme.withAlpha(StatusColor.changed, 0.12)
+            labelColor: StatusColor.changed
             size: 200
         },
         Gap { size: 20; visible: screen.showChangedMeaning },
@@ -114,13 +114,13 @@ ScreenLayout {
             Gap { size: 8 }
             CardText {
                 text: qsTr("The signature shows the record hasn’t been edited since it was signed. It doesn’t identify who the owner is.")
-                textStyle: Theme.body(13, Theme.mutedTextColor)
+                textStyle: Theme.body(13, SurfaceColor.mutedText)
             }
         },
         Gap { size: 20 },
         CardText { objectName: "ownRecordLine"; text: qsTr("Want a record of your own files going forward?") },
         Gap { size: 4 },
-        CardText { objectName: "ownRecordApps"; size: 12.5; text: qsTr("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"); textStyle: Theme.body(12.5, Theme.mutedTextColor) },
+        CardText { objectName: "ownRecordApps"; size: 12.5; text: qsTr("QuorvaneCam (phone) · QuorvaneFile for Mac 0.1.4"); textStyle: Theme.body(12.5, SurfaceColor.mutedText) },
         Gap { size: 10 },
         Pills {}
     ]

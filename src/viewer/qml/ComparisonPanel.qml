@@ -61,7 +61,7 @@ Column {
         visible: root.comparison.hasAnswer
         text: root.comparison.answer
         textStyle: Theme.strong(15)
-        color: root.comparison.failed ? Theme.failedColor : "white"
+        color: root.comparison.failed ? StatusColor.failed : "white"
         Accessible.role: Accessible.AlertMessage
     }
     StyledText {

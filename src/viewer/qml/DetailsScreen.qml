@@ -17,7 +17,7 @@ ScreenLayout {
     }
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("CHECKED AGAINST ITS QUORVANE RECORD"); tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("CHECKED AGAINST ITS QUORVANE RECORD"); tint: StatusColor.neutral; dot: false },
         Gap { size: 16 },
         Headline {
             objectName: "detailsSummary"

@@ -30,7 +30,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 14
-        color: root.hovered && root.enabled ? Theme.fieldHoverColor : Theme.fieldColor
+        color: root.hovered && root.enabled ? SurfaceColor.fieldHover : SurfaceColor.field
         border.width: 1.5
         border.color: Theme.withAlpha("white", root.enabled ? 0.18 : 0.10)
 

@@ -5,7 +5,7 @@ import Quorvane.Viewer
 Row {
     id: root
     property string text
-    property color tint: Theme.neutralColor
+    property color tint: StatusColor.neutral
     property bool dot: true
     property bool hollow: false
 

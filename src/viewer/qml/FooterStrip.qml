@@ -10,7 +10,7 @@ Rectangle {
     readonly property bool stacked: textColumn.implicitWidth + 24 + pills.implicitWidth > width - 2 * side
 
     implicitHeight: (stacked ? textColumn.height + 10 + pills.height : Math.max(textColumn.height, pills.height)) + 28
-    color: Theme.barColor
+    color: SurfaceColor.bar
 
     Hairline { anchors.top: parent.top }
 

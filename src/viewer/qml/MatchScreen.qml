@@ -16,7 +16,7 @@ ScreenLayout {
     }
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("MATCH"); tint: Theme.matchColor },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("MATCH"); tint: StatusColor.match },
         Gap { size: 16 },
         Headline {
             text: qsTr("This copy matches its Quorvane record.")
@@ -80,10 +80,10 @@ ScreenLayout {
     rightContent: [
         Ring {
             objectName: "ring"
-            lineColor: Theme.matchColor
+            lineColor: StatusColor.match
             label: qsTr("MATCH")
-            fillColor: Theme.withAlpha(Theme.matchColor, 0.15)
-            labelColor: Theme.matchColor
+            fillColor: Theme.withAlpha(StatusColor.match, 0.15)
+            labelColor: StatusColor.match
             size: 200
         },
         Gap { size: 20 },

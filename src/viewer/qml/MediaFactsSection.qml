@@ -31,7 +31,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: root.facts.lead
-        textStyle: Theme.body(13, Theme.mutedTextColor)
+        textStyle: Theme.body(13, SurfaceColor.mutedText)
     }
     Row {
         spacing: 10
@@ -68,7 +68,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: root.facts.comparisonsLead
-        textStyle: Theme.body(13, Theme.mutedTextColor)
+        textStyle: Theme.body(13, SurfaceColor.mutedText)
         Accessible.role: Accessible.Heading
     }
     Repeater {

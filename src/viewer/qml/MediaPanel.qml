@@ -77,7 +77,7 @@ Item {
             width: parent.width
             visible: text !== ""
             text: root.save.message
-            textStyle: Theme.monoSm(root.save.failed ? Theme.failedColor : Theme.confirmedColor)
+            textStyle: Theme.monoSm(root.save.failed ? StatusColor.failed : StatusColor.confirmed)
             Accessible.role: Accessible.AlertMessage
         }
         Gap { size: 8; visible: openFolder.visible }
@@ -95,7 +95,7 @@ Item {
             width: parent.width
             visible: text !== ""
             text: root.save.folderProblem
-            textStyle: Theme.monoSm(Theme.failedColor)
+            textStyle: Theme.monoSm(StatusColor.failed)
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }

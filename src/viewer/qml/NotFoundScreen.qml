@@ -9,7 +9,7 @@ ScreenLayout {
     property bool showHowToCreate: true
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("NOT FOUND"); tint: Theme.notFoundColor; hollow: true },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("NOT FOUND"); tint: StatusColor.notFound; hollow: true },
         Gap { size: 16 },
         Headline { text: qsTr("No Quorvane record found for this .qvnproof."); Accessible.name: qsTr("Verdict: ") + text },
         Gap { size: 16; visible: openFailure.visible },
@@ -19,7 +19,7 @@ ScreenLayout {
             width: parent.width
             visible: text !== ""
             text: screen.controller.openFailureText
-            textStyle: Theme.monoSm(Theme.failedColor)
+            textStyle: Theme.monoSm(StatusColor.failed)
             Accessible.role: Accessible.AlertMessage
         },
         Gap { size: 16 },
@@ -37,7 +37,7 @@ ScreenLayout {
             width: parent.width
             implicitHeight: quote.implicitHeight + 8
             height: implicitHeight
-            Rectangle { width: 2; height: parent.height; color: Theme.notFoundColor }
+            Rectangle { width: 2; height: parent.height; color: StatusColor.notFound }
             StyledText {
                 id: quote
                 x: 14
@@ -69,10 +69,10 @@ ScreenLayout {
     rightContent: [
         Ring {
             objectName: "ring"
-            lineColor: Theme.notFoundColor
+            lineColor: StatusColor.notFound
             label: qsTr("NOT FOUND")
             fillColor: "transparent"
-            labelColor: Theme.notFoundColor
+            labelColor: StatusColor.notFound
             size: 170
         },
         Gap { size: 20; visible: screen.showHowToCreate },

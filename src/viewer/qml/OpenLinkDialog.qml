@@ -31,7 +31,7 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: Theme.panelColor
+        color: SurfaceColor.panel
         border.width: 1
         border.color: Theme.withAlpha("white", 0.16)
     }

@@ -16,7 +16,7 @@ Rectangle {
 
     objectName: "packageList"
     visible: packages.shown
-    color: Theme.panelColor
+    color: SurfaceColor.panel
     width: beside ? 280 : (parent ? parent.width : 0)
     height: above ? Math.min(title.height + list.contentHeight + 20, 176) : 0
 
@@ -39,7 +39,7 @@ Rectangle {
         y: 14
         width: parent.width - 32
         text: root.packages.title
-        textStyle: Theme.mono(11, Theme.mutedTextColor)
+        textStyle: Theme.mono(11, SurfaceColor.mutedText)
         Accessible.ignored: true
     }
 
@@ -80,7 +80,7 @@ Rectangle {
             width: ListView.view.width
             height: column.implicitHeight + 16
             color: current ? Theme.withAlpha(Theme.primary, 0.14)
-                           : (mouse.containsMouse ? Theme.fieldHoverColor : "transparent")
+                           : (mouse.containsMouse ? SurfaceColor.fieldHover : "transparent")
             Accessible.role: Accessible.ListItem
             Accessible.name: accessibleName
             Accessible.selected: current
@@ -115,7 +115,7 @@ Rectangle {
                     text: entry.sizeText + " · " + entry.verdictText
                     wrapMode: Text.NoWrap
                     elide: Text.ElideRight
-                    textStyle: Theme.mono(11, Theme.mutedTextColor)
+                    textStyle: Theme.mono(11, SurfaceColor.mutedText)
                     Accessible.ignored: true
                 }
             }

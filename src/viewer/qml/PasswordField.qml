@@ -35,7 +35,7 @@ Column {
         implicitHeight: field.implicitHeight + 24
         height: implicitHeight
         radius: 8
-        color: Theme.fieldColor
+        color: SurfaceColor.field
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? Theme.primary : Theme.withAlpha("white", 0.22)
 

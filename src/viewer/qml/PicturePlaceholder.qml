@@ -9,7 +9,7 @@ Rectangle {
     // Said to assistive technology while the picture decodes.
     property string busyText: ""
 
-    color: Theme.readoutColor
+    color: SurfaceColor.readout
     border.width: 1
     border.color: Theme.withAlpha("white", 0.08)
     radius: 4

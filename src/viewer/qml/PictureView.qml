@@ -20,7 +20,7 @@ Rectangle {
     onActualSizeChanged: Qt.callLater(view.centre)
 
     objectName: "pictureView"
-    color: Theme.backdropColor
+    color: SurfaceColor.backdrop
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("Picture")
 

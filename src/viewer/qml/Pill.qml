@@ -20,7 +20,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: root.text
-        textStyle: Theme.body(12, root.soon ? Theme.soonColor : "white")
+        textStyle: Theme.body(12, root.soon ? StatusColor.soon : "white")
         wrapMode: Text.NoWrap
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.0

@@ -62,7 +62,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: player.playback.failureText
-        textStyle: Theme.monoSm(Theme.failedColor)
+        textStyle: Theme.monoSm(StatusColor.failed)
         Accessible.role: Accessible.AlertMessage
     }
     Row {

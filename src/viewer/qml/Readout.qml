@@ -11,7 +11,7 @@ Rectangle {
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight
     radius: 10
-    color: Theme.readoutColor
+    color: SurfaceColor.readout
     border.width: 1
     border.color: Theme.withAlpha("white", 0.10)
 

@@ -56,7 +56,7 @@ Dialog {
 
     background: Rectangle {
         radius: 12
-        color: Theme.panelColor
+        color: SurfaceColor.panel
         border.width: 1
         border.color: Theme.withAlpha("white", 0.16)
     }
@@ -113,7 +113,7 @@ Dialog {
                 objectName: "unsignedExplanation"
                 width: parent.width
                 text: qsTr("Anyone holding the media and the record can seal them again with another caption.")
-                textStyle: Theme.body(13, Theme.mutedTextColor)
+                textStyle: Theme.body(13, SurfaceColor.mutedText)
             }
             Repeater {
                 model: otherDetails

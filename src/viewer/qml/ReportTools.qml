@@ -41,7 +41,7 @@ Column {
         width: parent.width
         visible: text !== ""
         text: root.message
-        textStyle: Theme.monoSm(root.failed ? Theme.failedColor : Theme.matchColor)
+        textStyle: Theme.monoSm(root.failed ? StatusColor.failed : StatusColor.match)
         Accessible.role: Accessible.AlertMessage
     }
 }

@@ -5,7 +5,7 @@ import Quorvane.Viewer
 // and a pill-shaped tag with the label.
 Item {
     id: root
-    property color lineColor: Theme.matchColor
+    property color lineColor: StatusColor.match
     property string label
     property color fillColor: "transparent"
     property color labelColor: lineColor

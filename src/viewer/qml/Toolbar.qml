@@ -23,7 +23,7 @@ Rectangle {
 
     objectName: "toolbar"
     implicitHeight: 52
-    color: Theme.barColor
+    color: SurfaceColor.bar
 
     Row {
         id: titleRow
@@ -47,7 +47,7 @@ Rectangle {
             id: title
             objectName: "toolbarTitle"
             text: root.appName
-            textStyle: Theme.bodyMd(Theme.neutralColor)
+            textStyle: Theme.bodyMd(StatusColor.neutral)
             wrapMode: Text.NoWrap
             lineHeightMode: Text.ProportionalHeight
             lineHeight: 1.0
@@ -135,7 +135,7 @@ Rectangle {
                 background: Rectangle {
                     implicitWidth: 240
                     radius: 8
-                    color: Theme.barColor
+                    color: SurfaceColor.bar
                     border.width: 1
                     border.color: Theme.withAlpha("white", 0.16)
                 }

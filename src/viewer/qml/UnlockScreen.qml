@@ -10,7 +10,7 @@ ScreenLayout {
     readonly property UnlockModel unlock: controller.unlock
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: StatusColor.neutral; dot: false },
         Gap { size: 16 },
         Headline { text: qsTr("Check a Quorvane") },
         Gap { size: 14 },
@@ -91,7 +91,7 @@ ScreenLayout {
             width: parent.width
             visible: text !== ""
             text: screen.controller.errorText
-            textStyle: Theme.monoSm(Theme.failedColor)
+            textStyle: Theme.monoSm(StatusColor.failed)
             Accessible.role: Accessible.AlertMessage
         },
         Gap { size: 12; visible: screen.controller.offersReopen },

@@ -59,7 +59,7 @@ Rectangle {
         anchors.top: toolbar.bottom
         height: noticeText.implicitHeight + 16
         visible: page.controller.notice !== ""
-        color: Theme.noticeColor
+        color: SurfaceColor.notice
         StyledText {
             id: noticeText
             objectName: "notice"

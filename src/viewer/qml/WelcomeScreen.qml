@@ -9,7 +9,7 @@ ScreenLayout {
     property bool showHowChecking: true
 
     leftContent: [
-        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: Theme.neutralColor; dot: false },
+        Eyebrow { objectName: "eyebrow"; text: qsTr("FREE VIEWER"); tint: StatusColor.neutral; dot: false },
         Gap { size: 16 },
         Headline { text: qsTr("What if the file everyone trusts isn't the original?") },
         Gap { size: 16 },

@@ -49,57 +49,6 @@ QColor ViewerTheme::surface() const {
 QColor ViewerTheme::onSurface() const {
     return theme().colorScheme.onSurface;
 }
-QColor ViewerTheme::matchColor() const {
-    return StatusColors::match();
-}
-QColor ViewerTheme::changedColor() const {
-    return StatusColors::changed();
-}
-QColor ViewerTheme::notFoundColor() const {
-    return StatusColors::notFound();
-}
-QColor ViewerTheme::neutralColor() const {
-    return StatusColors::neutral();
-}
-QColor ViewerTheme::confirmedColor() const {
-    return StatusColors::checkConfirmed();
-}
-QColor ViewerTheme::failedColor() const {
-    return StatusColors::checkFailed();
-}
-QColor ViewerTheme::otherStatusColor() const {
-    return StatusColors::checkOther();
-}
-QColor ViewerTheme::soonColor() const {
-    return StatusColors::notYetAvailable();
-}
-QColor ViewerTheme::barColor() const {
-    return SurfaceColors::bar();
-}
-QColor ViewerTheme::panelColor() const {
-    return SurfaceColors::panel();
-}
-QColor ViewerTheme::cardColor() const {
-    return SurfaceColors::card();
-}
-QColor ViewerTheme::fieldColor() const {
-    return SurfaceColors::field();
-}
-QColor ViewerTheme::fieldHoverColor() const {
-    return SurfaceColors::fieldHover();
-}
-QColor ViewerTheme::noticeColor() const {
-    return SurfaceColors::notice();
-}
-QColor ViewerTheme::readoutColor() const {
-    return SurfaceColors::readout();
-}
-QColor ViewerTheme::backdropColor() const {
-    return SurfaceColors::backdrop();
-}
-QColor ViewerTheme::mutedTextColor() const {
-    return SurfaceColors::mutedText();
-}
 QVariantMap ViewerTheme::bodyText() const {
     return theme().textTheme.bodyMedium.toVariantMap();
 }

@@ -11,8 +11,9 @@ namespace qvn {
 
 struct TextStyle;
 
-// The theme as the views see it (QML singleton `Theme`): the colour scheme,
-// the status colours and the text styles, each style a map with family,
+// The theme as the views see it (QML singleton `Theme`): the colour scheme
+// and the text styles (the status and surface colours are `StatusColor` and
+// `SurfaceColor`, theme_colors.h), each style a map with family,
 // pixelSize, pointSize, weight, lineHeight, lineHeightPx, letterSpacing and
 // color.
 class ViewerTheme : public QObject {
@@ -27,23 +28,6 @@ class ViewerTheme : public QObject {
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor surface READ surface CONSTANT)
     Q_PROPERTY(QColor onSurface READ onSurface CONSTANT)
-    Q_PROPERTY(QColor matchColor READ matchColor CONSTANT)
-    Q_PROPERTY(QColor changedColor READ changedColor CONSTANT)
-    Q_PROPERTY(QColor notFoundColor READ notFoundColor CONSTANT)
-    Q_PROPERTY(QColor neutralColor READ neutralColor CONSTANT)
-    Q_PROPERTY(QColor confirmedColor READ confirmedColor CONSTANT)
-    Q_PROPERTY(QColor failedColor READ failedColor CONSTANT)
-    Q_PROPERTY(QColor otherStatusColor READ otherStatusColor CONSTANT)
-    Q_PROPERTY(QColor soonColor READ soonColor CONSTANT)
-    Q_PROPERTY(QColor barColor READ barColor CONSTANT)
-    Q_PROPERTY(QColor panelColor READ panelColor CONSTANT)
-    Q_PROPERTY(QColor cardColor READ cardColor CONSTANT)
-    Q_PROPERTY(QColor fieldColor READ fieldColor CONSTANT)
-    Q_PROPERTY(QColor fieldHoverColor READ fieldHoverColor CONSTANT)
-    Q_PROPERTY(QColor noticeColor READ noticeColor CONSTANT)
-    Q_PROPERTY(QColor readoutColor READ readoutColor CONSTANT)
-    Q_PROPERTY(QColor backdropColor READ backdropColor CONSTANT)
-    Q_PROPERTY(QColor mutedTextColor READ mutedTextColor CONSTANT)
     Q_PROPERTY(QVariantMap bodyText READ bodyText CONSTANT)
 
 public:
@@ -56,23 +40,6 @@ public:
     QColor error() const;
     QColor surface() const;
     QColor onSurface() const;
-    QColor matchColor() const;
-    QColor changedColor() const;
-    QColor notFoundColor() const;
-    QColor neutralColor() const;
-    QColor confirmedColor() const;
-    QColor failedColor() const;
-    QColor otherStatusColor() const;
-    QColor soonColor() const;
-    QColor barColor() const;
-    QColor panelColor() const;
-    QColor cardColor() const;
-    QColor fieldColor() const;
-    QColor fieldHoverColor() const;
-    QColor noticeColor() const;
-    QColor readoutColor() const;
-    QColor backdropColor() const;
-    QColor mutedTextColor() const;
     // The text theme's body style, the default of plain controls.
     QVariantMap bodyText() const;
 
